@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tonquil {
+
+// A text file open for writing, held without sharing, written through one fixed block.
+// An empty name writes to standard output, which Close() flushes but does not close.
+class TextWriter {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // Creates the file or empties it. Throws IoError when it cannot be opened or is held elsewhere;
+  // a file that another process holds is never emptied.
+  explicit TextWriter(const std::string& fileName);
+  // Does not flush or throw: Close() is how buffered bytes reach the file.
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  void Write(const char* bytes, std::size_t count);
+  void WriteLineEnd() { Write("\r\n", 2); }
+
+  // Direct access to the free part of the block, for the conversion's inner loop: returns where
+  // the next bytes go and sets `available` (never 0); Advance() then takes `count` of them.
+  char* Space(std::size_t& available);
+  void Advance(std::size_t count) { used_ += count; }
+
+  // Hands over the buffered bytes and closes the file; the file is closed even when that fails.
+  void Close();
+
+  const std::string& fileName() const noexcept { return fileName_; }
+
+ private:
+  void Flush();
+  void Release() noexcept;
+
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  std::string fileName_;
+  std::vector<char> block_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace tonquil
