@@ -19,7 +19,8 @@ class IoError : public std::runtime_error {
   std::string fileName_;
 };
 
-// The fixed text of an I/O error code, e.g. 101 -> "Disk Full", 7 -> "Unknown Run-Time error : 007".
+// The fixed text of an I/O error code, e.g. 101 -> "Disk Full", 7 -> "Unknown Run-Time error :
+// 007".
 std::string IoErrorMessage(int code);
 
 // Maps a Linux error number to an I/O error code by meaning. Numbers with no counterpart get

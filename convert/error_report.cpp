@@ -1,0 +1,32 @@
+#include "error_report.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+namespace tonquil {
+
+std::string ApplicationTitleFromPath(const std::string& programPath) {
+  const auto cut = programPath.find_last_of("\\/:");
+  std::string name = cut == std::string::npos ? programPath : programPath.substr(cut + 1);
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::string ApplicationTitle() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "tonquil";
+  return ApplicationTitleFromPath(std::string(path, static_cast<std::size_t>(length)));
+}
+
+std::string ComposeErrorReport(const std::string& message) {
+  std::string text = message;
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text +
+         "\r\rPress Ok to ignore and risk data corruption.\rPress Cancel to kill the program.";
+}
+
+}  // namespace tonquil

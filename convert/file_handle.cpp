@@ -1,0 +1,56 @@
+#include "file_handle.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "io_error.h"
+
+namespace tonquil {
+namespace {
+
+[[noreturn]] void FailOpen(int fd, int errnoValue, const std::string& fileName) {
+  if (fd >= 0) ::close(fd);
+  throw IoError(IoCodeFromErrno(errnoValue), fileName);
+}
+
+}  // namespace
+
+int OpenUnshared(const std::string& fileName, OpenFor mode) {
+  // O_NONBLOCK keeps a FIFO without a peer from hanging the open; it is cleared again below.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  flags |= mode == OpenFor::kReading ? O_RDONLY : (O_WRONLY | O_CREAT);
+  int fd;
+  do {
+    fd = ::open(fileName.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) FailOpen(-1, errno, fileName);
+
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) FailOpen(fd, errno, fileName);
+  if (S_ISDIR(info.st_mode)) FailOpen(fd, EISDIR, fileName);
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) FailOpen(fd, errno, fileName);
+
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  // Only a lock held elsewhere refuses the file; where locks are not supported it goes on unlocked.
+  if (locked != 0 && errno == EWOULDBLOCK) FailOpen(fd, errno, fileName);
+
+  // Emptied only now that it is ours, so a file another process writes is never cut.
+  if (mode == OpenFor::kWriting && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+    FailOpen(fd, errno, fileName);
+  }
+  return fd;
+}
+
+int CloseDescriptor(int fd) noexcept {
+  // Linux releases the descriptor even when close reports an error, so it is never retried.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace tonquil

@@ -1,0 +1,79 @@
+#include "text_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "file_handle.h"
+#include "io_error.h"
+
+namespace tonquil {
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+bool EndsLine(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+
+}  // namespace
+
+TextReader::TextReader(const std::string& fileName, std::size_t bufferSize)
+    : fileName_(fileName), buffer_(std::max<std::size_t>(bufferSize, 1)) {
+  fd_ = OpenUnshared(fileName, OpenFor::kReading);
+}
+
+TextReader::~TextReader() {
+  if (fd_ >= 0) CloseDescriptor(fd_);
+}
+
+bool TextReader::Fill() {
+  if (eof_) return false;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw IoError(IoCodeFromErrno(errno), fileName_);
+  pos_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  eof_ = got == 0;
+  return !eof_;
+}
+
+bool TextReader::AtEnd() {
+  if (pos_ == end_ && !Fill()) return true;
+  return buffer_[pos_] == kCtrlZ;
+}
+
+std::size_t TextReader::ReadLine(std::string& head, std::size_t keep) {
+  head.clear();
+  std::size_t length = 0;
+  for (;;) {
+    if (pos_ == end_ && !Fill()) return length;
+    const char* begin = buffer_.data() + pos_;
+    const char* stop =
+        std::find_if(begin, static_cast<const char*>(buffer_.data() + end_), EndsLine);
+    const auto count = static_cast<std::size_t>(stop - begin);
+    if (head.size() < keep) head.append(begin, std::min(count, keep - head.size()));
+    length += count;
+    pos_ += count;
+    if (pos_ == end_) continue;
+
+    const char terminator = buffer_[pos_];
+    if (terminator == kCtrlZ) return length;  // never consumed: it ends the text
+    ++pos_;
+    // A CR LF pair is one line end, also when the buffer boundary falls between the two.
+    if (terminator == '\r' && (pos_ < end_ || Fill()) && buffer_[pos_] == '\n') ++pos_;
+    return length;
+  }
+}
+
+void TextReader::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0) {
+    const int failure = CloseDescriptor(fd);
+    if (failure != 0) throw IoError(IoCodeFromErrno(failure), fileName_);
+  }
+}
+
+}  // namespace tonquil
