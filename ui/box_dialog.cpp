@@ -1,0 +1,106 @@
+#include "box_dialog.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace tonquil {
+namespace {
+
+QStyle::StandardPixmap PixmapOf(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information:
+      return QStyle::SP_MessageBoxInformation;
+    case BoxIcon::Question:
+      return QStyle::SP_MessageBoxQuestion;
+    case BoxIcon::Error:
+      break;
+  }
+  return QStyle::SP_MessageBoxCritical;
+}
+
+}  // namespace
+
+BoxDialog::BoxDialog(const BoxSpec& spec)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      icon_(spec.icon),
+      escapeAnswer_(spec.escapeAnswer),
+      closeAnswer_(spec.closeAnswer) {
+  setWindowTitle(spec.caption);
+  setWindowRole(spec.role);
+  setModal(true);
+
+  auto* iconLabel = new QLabel(this);
+  iconLabel->setObjectName("icon");
+  const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  iconLabel->setPixmap(style()->standardIcon(PixmapOf(spec.icon), nullptr, this).pixmap(iconSize));
+  iconLabel->setAlignment(Qt::AlignTop);
+
+  auto* textLabel = new QLabel(this);
+  textLabel->setObjectName("text");
+  textLabel->setTextFormat(Qt::PlainText);
+  QString text = spec.text;
+  textLabel->setText(text.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+
+  auto* body = new QHBoxLayout;
+  body->addWidget(iconLabel);
+  body->addSpacing(8);
+  body->addWidget(textLabel, 1);
+
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (int i = 0; i < spec.buttons.size(); ++i) {
+    auto* button = new QPushButton(spec.buttons[i], this);
+    connect(button, &QPushButton::clicked, this, [this, i] { Choose(i); });
+    row->addWidget(button);
+    buttons_.append(button);
+  }
+  row->addStretch(1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addLayout(body);
+  layout->addSpacing(8);
+  layout->addLayout(row);
+
+  if (spec.defaultButton >= 0 && spec.defaultButton < buttons_.size()) {
+    buttons_[spec.defaultButton]->setDefault(true);
+    buttons_[spec.defaultButton]->setFocus();
+  }
+}
+
+int BoxDialog::Run() {
+  answer_ = closeAnswer_;
+  adjustSize();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->geometry().center() - rect().center());
+  }
+  exec();
+  return answer_;
+}
+
+QString BoxDialog::Text() const { return findChild<QLabel*>("text")->text(); }
+
+void BoxDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    Choose(escapeAnswer_);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// Reached through the close box (and any other dismissal that is not a button or Escape).
+void BoxDialog::reject() { Choose(closeAnswer_); }
+
+void BoxDialog::Choose(int answer) {
+  answer_ = answer;
+  done(answer == kNoAnswer ? QDialog::Rejected : QDialog::Accepted);
+}
+
+}  // namespace tonquil

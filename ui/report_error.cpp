@@ -1,0 +1,41 @@
+#include "report_error.h"
+
+#include <QString>
+#include <QWidget>
+#include <exception>
+
+#include "error_report.h"
+#include "message_boxes.h"
+#include "program_end.h"
+
+namespace tonquil {
+
+void ErrorReport::Report(const std::string& message) {
+  if (inProgress_) EndProgram(0);
+  inProgress_ = true;
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  if (!silenced_ && !TerminateRequested()) {
+    if (!AskToIgnoreError(QString::fromStdString(ComposeErrorReport(message)))) {
+      silenced_ = true;
+      EndProgram(0);
+    }
+  }
+  inProgress_ = false;
+}
+
+void ReportError(const std::string& message) {
+  static ErrorReport report;
+  report.Report(message);
+}
+
+void HandleEvent(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ReportError(error.what());
+  } catch (...) {
+    ReportError(std::string());
+  }
+}
+
+}  // namespace tonquil
