@@ -1,0 +1,95 @@
+#include "load_picture.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <utility>
+
+#include "largest_icon.h"
+#include "opaque_rgb32.h"
+#include "picture_format.h"
+#include "picture_limits.h"
+#include "pnm_reader.h"
+
+namespace tonquil {
+namespace {
+
+constexpr int kPictureLimitMegabytes = static_cast<int>(kMaxPictureBytes >> 20);
+
+// Qt's allocation limit (128 MB by default) is process-wide; it is raised only while a picture
+// decodes so the rest of the program keeps Qt's default. Loading runs on one thread.
+class AllocationLimitScope {
+ public:
+  explicit AllocationLimitScope(int megabytes) : previous_(QImageReader::allocationLimit()) {
+    QImageReader::setAllocationLimit(megabytes);
+  }
+  ~AllocationLimitScope() { QImageReader::setAllocationLimit(previous_); }
+  AllocationLimitScope(const AllocationLimitScope&) = delete;
+  AllocationLimitScope& operator=(const AllocationLimitScope&) = delete;
+
+ private:
+  int previous_;
+};
+
+const char* QtFormat(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::kBmp:
+      return "bmp";
+    case PictureFormat::kXpm:
+      return "xpm";
+    case PictureFormat::kPng:
+      return "png";
+    default:
+      return "jpeg";
+  }
+}
+
+QImage ReadSingleImage(QFile& file, PictureFormat format) {
+  QImageReader reader(&file, QtFormat(format));
+  reader.setAutoDetectImageFormat(false);
+  reader.setDecideFormatFromContent(false);
+  reader.setAutoTransform(false);
+  const QSize size = reader.size();
+  if (size.isValid() && !FitsPictureLimit(size.width(), size.height())) return {};
+  // With the size checked, the decoder may hold twice the limit: 16-bit PNGs decode to 64-bit
+  // pixels before they become 32-bit ones. Without it, Qt's check is the only guard.
+  AllocationLimitScope limit(size.isValid() ? 2 * kPictureLimitMegabytes : kPictureLimitMegabytes);
+  QImage image;
+  if (!reader.read(&image)) return {};
+  return image;
+}
+
+QImage Decode(QFile& file, PictureFormat format) {
+  switch (format) {
+    case PictureFormat::kPnm:
+      return ReadPnm(file);
+    case PictureFormat::kIco:
+    case PictureFormat::kCur:
+    case PictureFormat::kIcns: {
+      AllocationLimitScope limit(kPictureLimitMegabytes);
+      return ReadLargestIcon(file, format);
+    }
+    default:
+      return ReadSingleImage(file, format);
+  }
+}
+
+}  // namespace
+
+QImage LoadPicture(const QString& fileName) {
+  const PictureFormat format = FormatOfFileName(fileName);
+  if (format == PictureFormat::kUnknown) throw PictureLoadError();
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) throw PictureLoadError();
+  QImage image = Decode(file, format);
+  if (image.isNull() || !FitsPictureLimit(image.width(), image.height())) throw PictureLoadError();
+  image = ToOpaqueRgb32(std::move(image));
+  if (image.isNull()) throw PictureLoadError();
+  return image;
+}
+
+PixelView ViewOf(QImage& image) {
+  return PixelView{reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+                   image.bytesPerLine() / 4};
+}
+
+}  // namespace tonquil

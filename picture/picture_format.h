@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace tonquil {
+
+// The eight formats that a picture file may hold, as its extension names them.
+enum class PictureFormat { kUnknown, kBmp, kXpm, kPng, kPnm, kIco, kIcns, kCur, kJpeg };
+
+// The format named by the extension of the file's own name (after its last '.', letter case
+// ignored); kUnknown when the name has no extension or one outside the table.
+PictureFormat FormatOfFileName(const QString& fileName);
+
+}  // namespace tonquil
