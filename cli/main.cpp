@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QImage>
+#include <QtGlobal>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
+
+// Qt's decoders explain their failures on standard error; the CLI's own line is the only one.
+void DiscardQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int Fail(const std::string& fileName, const char* text) {
   std::string line = "tonquil-cli: ";
@@ -61,6 +65,7 @@ int Convert(const tonquil::CliOptions& options) {
 int main(int argc, char** argv) {
   // Past a file size limit, write() must fail with EFBIG ("Disk Full") instead of killing us.
   std::signal(SIGXFSZ, SIG_IGN);
+  qInstallMessageHandler(DiscardQtMessage);
 
   const tonquil::CommandLine commandLine =
       tonquil::ParseCommandLine(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));

@@ -1,0 +1,154 @@
+#include "cli_harness.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace tonquil::test {
+namespace fs = std::filesystem;
+
+Scratch::Scratch() {
+  std::string pattern = (fs::temp_directory_path() / "tonquil-cli-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  work_ = root_ / "work";
+  capture_ = root_ / "capture";
+  fs::create_directory(work_);
+  fs::create_directory(capture_);
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  // A test may have taken write permission away; removal needs it back.
+  for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(root_, ignored);
+}
+
+std::map<std::string, std::string> Scratch::Snapshot() const {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(work_)) {
+    const std::string name = entry.path().lexically_relative(work_).string();
+    if (entry.is_symlink()) {
+      entries[name] = "<link> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      entries[name] = "<dir>";
+    } else if (entry.is_fifo()) {
+      entries[name] = "<fifo>";
+    } else {
+      entries[name] = ReadBytes(entry.path());
+    }
+  }
+  return entries;
+}
+
+CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
+  const std::string program = TONQUIL_CLI_PATH;
+  std::vector<std::string> argumentStore{program};
+  argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : argumentStore) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  // No display of any kind: the CLI must not need one.
+  std::vector<char*> envp;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view entry(*variable);
+    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+        entry.starts_with("QT_QPA_PLATFORM=")) {
+      continue;
+    }
+    envp.push_back(*variable);
+  }
+  envp.push_back(nullptr);
+
+  const std::string outPath =
+      settings.standardOutput.value_or((settings.captureDirectory / "stdout").string());
+  const std::string errPath = (settings.captureDirectory / "stderr").string();
+  const std::string directory = settings.workingDirectory.string();
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    // Only async-signal-safe calls from here on.
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(directory.c_str()) != 0) {
+      _exit(127);
+    }
+    umask(settings.umask);
+    if (settings.fileSizeLimit) {
+      const rlimit limit{*settings.fileSizeLimit, *settings.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  CliResult result;
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  if (!settings.standardOutput) result.out = ReadBytes(outPath);
+  result.err = ReadBytes(errPath);
+  return result;
+}
+
+CliSettings SettingsFor(const Scratch& scratch) {
+  CliSettings settings;
+  settings.workingDirectory = scratch.work();
+  settings.captureDirectory = scratch.capture();
+  return settings;
+}
+
+CliResult RunCli(const std::vector<std::string>& arguments, const Scratch& scratch) {
+  return RunCli(arguments, SettingsFor(scratch));
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+QImage WorkedExamplePicture() {
+  QImage picture(3, 2, QImage::Format_RGB32);
+  picture.setPixel(0, 0, qRgb(0, 0, 0));
+  picture.setPixel(1, 0, qRgb(255, 0, 0));
+  picture.setPixel(2, 0, qRgb(255, 255, 255));
+  picture.setPixel(0, 1, qRgb(255, 255, 255));
+  picture.setPixel(1, 1, qRgb(128, 128, 128));
+  picture.setPixel(2, 1, qRgb(48, 32, 16));
+  return picture;
+}
+
+void SavePicture(const QImage& picture, const fs::path& path, const char* format) {
+  ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), format)) << path;
+}
+
+}  // namespace tonquil::test

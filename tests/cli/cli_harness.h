@@ -1,0 +1,68 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <QImage>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonquil::test {
+
+// A fresh folder to run the CLI in, removed at the end; what the CLI prints is kept outside it.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::filesystem::path& work() const { return work_; }
+  const std::filesystem::path& capture() const { return capture_; }
+  std::filesystem::path operator/(const std::string& name) const { return work_ / name; }
+
+  // Every entry below work(), by relative name: file contents, "<link> target", "<dir>", "<fifo>".
+  std::map<std::string, std::string> Snapshot() const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path work_;
+  std::filesystem::path capture_;
+};
+
+struct CliSettings {
+  std::filesystem::path workingDirectory;
+  std::filesystem::path captureDirectory;
+  std::optional<std::string> standardOutput;  // a file to send stdout to instead of capturing it
+  std::optional<rlim_t> fileSizeLimit;        // RLIMIT_FSIZE in bytes
+  mode_t umask = 022;
+};
+
+struct CliResult {
+  int exitCode = -1;  // -1 when a signal ended it
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs the real tonquil-cli with `arguments`, without a display in its environment.
+CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& settings);
+CliResult RunCli(const std::vector<std::string>& arguments, const Scratch& scratch);
+CliSettings SettingsFor(const Scratch& scratch);
+
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// The worked example: a 3 x 2 picture, a four-code table and the 16 bytes they give.
+QImage WorkedExamplePicture();
+inline constexpr char kWorkedExampleTable[] = "##\r\n++\r\n..\r\n  \r\n";
+inline const std::string kWorkedExampleText("##++  \r\n  ++##\r\n", 16);
+
+// Saves `picture` as `format` (default: the one its extension names); fails the test if Qt cannot.
+void SavePicture(const QImage& picture, const std::filesystem::path& path,
+                 const char* format = nullptr);
+
+}  // namespace tonquil::test

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_harness.h"
+
+namespace tonquil::test {
+namespace {
+
+constexpr char kUsageLine[] = "Usage: tonquil-cli [--table FILE] [--output FILE] PICTURE\n";
+
+TEST(CliCommandLine, HelpAndVersionPrintOnStandardOutput) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool showsHelp;
+  };
+  const Case cases[] = {
+      {{"--help"}, true},
+      {{"picture.png", "--help"}, true},
+      {{"--version"}, false},
+      {{"--version", "--help"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    Scratch scratch;
+    const CliResult result = RunCli(c.arguments, scratch);
+    EXPECT_EQ(result.exitCode, 0);
+    if (c.showsHelp) {
+      EXPECT_TRUE(result.out.starts_with(kUsageLine)) << result.out;
+    } else {
+      EXPECT_EQ(result.out, "tonquil-cli 1.0.0\n");
+    }
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(CliCommandLine, WrongUsageExitsTwoWithTheProblemAndTheUsage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {{}, "no picture given"},
+      {{"--table", "t.txt"}, "no picture given"},
+      {{"a.png", "b.png"}, "more than one picture given"},
+      {{""}, "the picture name is empty"},
+      {{"--bogus", "a.png"}, "unknown option '--bogus'"},
+      {{"-t", "t.txt", "a.png"}, "unknown option '-t'"},
+      {{"--tables=t.txt", "a.png"}, "unknown option '--tables=t.txt'"},
+      {{"a.png", "--table"}, "option '--table' needs a file name"},
+      {{"a.png", "--output"}, "option '--output' needs a file name"},
+      {{"--output=", "a.png"}, "option '--output' needs a file name"},
+      {{"--table", "", "a.png"}, "option '--table' needs a file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    Scratch scratch;
+    const CliResult result = RunCli(c.arguments, scratch);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("tonquil-cli: " + c.problem + "\n" + kUsageLine))
+        << result.err;
+    EXPECT_TRUE(scratch.Snapshot().empty());
+  }
+}
+
+TEST(CliCommandLine, EveryOptionSpellingReachesTheSameFiles) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string picture;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--table", "codes.txt", "--output", "out.txt", "p.bmp"}, "p.bmp", "out.txt"},
+      {{"--table=codes.txt", "--output=out.txt", "p.bmp"}, "p.bmp", "out.txt"},
+      {{"p.bmp", "--output", "out.txt", "--table", "codes.txt"}, "p.bmp", "out.txt"},
+      {{"--table", "codes.txt", "--output", "-out.txt", "p.bmp"}, "p.bmp", "-out.txt"},
+      {{"--table=codes.txt", "--output=out.txt", "--", "-p.bmp"}, "-p.bmp", "out.txt"},
+      {{"--table", "other.txt", "--table", "codes.txt", "--output=out.txt", "p.bmp"},
+       "p.bmp",
+       "out.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " ... " + c.arguments.back());
+    Scratch scratch;
+    SavePicture(WorkedExamplePicture(), scratch / c.picture);
+    WriteBytes(scratch / "codes.txt", kWorkedExampleTable);
+    const CliResult result = RunCli(c.arguments, scratch);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ReadBytes(scratch / c.output), kWorkedExampleText);
+  }
+}
+
+}  // namespace
+}  // namespace tonquil::test

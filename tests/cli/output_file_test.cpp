@@ -1,0 +1,130 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "cli_harness.h"
+
+namespace tonquil::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// A replaced or new output ends up complete, with the mode any new file gets, and beside it
+// nothing but what was there before.
+TEST(CliOutputFile, IsReplacedWholeWithTheModeOfANewFile) {
+  const std::string longName(250, 'n');
+  struct Case {
+    const char* name;
+    std::function<void(const Scratch&)> setUp;
+    std::string output;
+    std::string written;  // the file that must hold the text art
+    mode_t umask;
+  };
+  const Case cases[] = {
+      {"new file", [](const Scratch&) {}, "art.txt", "art.txt", 022},
+      {"new file in a folder", [](const Scratch&) {}, "sub/art.txt", "sub/art.txt", 077},
+      {"longer old file",
+       [](const Scratch& s) { WriteBytes(s / "art.txt", std::string(5000, 'x')); }, "art.txt",
+       "art.txt", 027},
+      {"old file that only its owner could read",
+       [](const Scratch& s) {
+         WriteBytes(s / "art.txt", "old");
+         fs::permissions(s / "art.txt", fs::perms::owner_read | fs::perms::owner_write);
+       },
+       "art.txt", "art.txt", 022},
+      {"the table itself, read before it is replaced", [](const Scratch&) {}, "grayscale.txt",
+       "grayscale.txt", 022},
+      {"link to a file in another folder",
+       [](const Scratch& s) {
+         WriteBytes(s / "sub/real.txt", "old");
+         fs::create_symlink("sub/real.txt", s / "art.txt");
+       },
+       "art.txt", "sub/real.txt", 022},
+      {"name as long as a name may be", [](const Scratch&) {}, longName, longName, 022},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    fs::create_directory(scratch / "sub");
+    SavePicture(WorkedExamplePicture(), scratch / "p.bmp");
+    WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+    c.setUp(scratch);
+    auto expected = scratch.Snapshot();
+    expected[c.written] = kWorkedExampleText;
+
+    CliSettings settings = SettingsFor(scratch);
+    settings.umask = c.umask;
+    const CliResult result = RunCli({"--output", c.output, "p.bmp"}, settings);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(scratch.Snapshot(), expected);  // a link stays the same link
+    EXPECT_EQ(ModeOf(scratch / c.written), 0666 & ~c.umask);
+  }
+}
+
+// A FIFO is written in place: its reader gets the text art and the FIFO stays a FIFO.
+TEST(CliOutputFile, FifoIsWrittenInPlace) {
+  Scratch scratch;
+  SavePicture(WorkedExamplePicture(), scratch / "p.png");
+  WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+  const fs::path fifo = scratch / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("pipe", scratch / "link-to-pipe");
+
+  const auto before = scratch.Snapshot();
+
+  for (const char* target : {"pipe", "link-to-pipe"}) {
+    SCOPED_TRACE(target);
+    // The read end is open before the CLI starts, so the CLI's open finds a reader.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+    std::atomic<bool> cliEnded{false};
+    auto received = std::async(std::launch::async, [reader, &cliEnded] {
+      std::string bytes;
+      char buffer[4096];
+      bool writerSeen = false;
+      for (;;) {
+        // Checked before the read, so a writer that came and went is drained to its end.
+        const bool ended = cliEnded;
+        const ssize_t count = read(reader, buffer, sizeof buffer);
+        if (count > 0) {
+          bytes.append(buffer, static_cast<std::size_t>(count));
+          writerSeen = true;
+        } else if (count == 0 && (writerSeen || ended)) {
+          break;
+        } else if (count == 0) {
+          usleep(1000);  // no writer yet
+        } else if (errno != EINTR) {
+          break;
+        }
+      }
+      close(reader);
+      return bytes;
+    });
+
+    const CliResult result = RunCli({"--output", target, "p.png"}, scratch);
+    cliEnded = true;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(received.get(), kWorkedExampleText);
+    EXPECT_EQ(scratch.Snapshot(), before);
+  }
+}
+
+}  // namespace
+}  // namespace tonquil::test
