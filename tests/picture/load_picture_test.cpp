@@ -1,0 +1,359 @@
+#include "load_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "picture_fixtures.h"
+
+namespace tonquil {
+namespace {
+
+using testing::Encoded;
+using testing::FixtureDir;
+
+constexpr QRgb kLeft = 0xFFC81E1E;   // left half of the reference picture
+constexpr QRgb kRight = 0xFF1428DC;  // right half
+
+QImage Reference() {
+  QImage image(16, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) image.setPixel(x, y, x < 8 ? kLeft : kRight);
+  }
+  return image;
+}
+
+QByteArray GrayPnm(int left, int right) {
+  QByteArray bytes = "P5\n16 16\n255\n";
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) bytes.append(static_cast<char>(x < 8 ? left : right));
+  }
+  return bytes;
+}
+
+QByteArray BlackWhitePbm() {
+  QByteArray bytes = "P4\n16 16\n";
+  for (int y = 0; y < 16; ++y) bytes.append("\xFF\x00", 2);
+  return bytes;
+}
+
+QByteArray Cursor(const QImage& image) {
+  auto entry = testing::BmpIconImage(image);
+  entry.bitCount = 3;  // the hot spot's y
+  return testing::IconFile(2, {entry});
+}
+
+bool Near(QRgb actual, QRgb expected, int tolerance) {
+  return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
+         std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
+         std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+}
+
+bool AllOpaque(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) != 255) return false;
+    }
+  }
+  return true;
+}
+
+struct FormatCase {
+  const char* fileName;
+  std::function<QByteArray()> bytes;
+  QRgb left;
+  QRgb right;
+  int tolerance;
+};
+
+TEST(LoadPicture, EveryFormatLoadsByItsExtensionInAnyCase) {
+  const auto jpeg = [] { return Encoded(Reference(), "jpeg", 95); };
+  const auto png = [] { return Encoded(Reference(), "png"); };
+  const FormatCase cases[] = {
+      {"picture.bmp", [] { return Encoded(Reference(), "bmp"); }, kLeft, kRight, 0},
+      {"picture.xpm", [] { return Encoded(Reference(), "xpm"); }, kLeft, kRight, 0},
+      {"picture.png", png, kLeft, kRight, 0},
+      {"Photo.Png", png, kLeft, kRight, 0},
+      {"picture.ppm", [] { return Encoded(Reference(), "ppm"); }, kLeft, kRight, 0},
+      {"picture.pgm", [] { return GrayPnm(50, 200); }, qRgb(50, 50, 50), qRgb(200, 200, 200), 0},
+      {"picture.pbm", BlackWhitePbm, qRgb(0, 0, 0), qRgb(255, 255, 255), 0},
+      {"PICTURE.PPM", [] { return Encoded(Reference(), "ppm"); }, kLeft, kRight, 0},
+      {"picture.ico", [] { return Encoded(Reference(), "ico"); }, kLeft, kRight, 0},
+      {"picture.cur", [] { return Cursor(Reference()); }, kLeft, kRight, 0},
+      {"picture.icns", [] { return Encoded(Reference(), "icns"); }, kLeft, kRight, 0},
+      {"picture.jpg", jpeg, kLeft, kRight, 12},
+      {"PHOTO.JPG", jpeg, kLeft, kRight, 12},
+      {"picture.jpeg", jpeg, kLeft, kRight, 12},
+      {"picture.jpe", jpeg, kLeft, kRight, 12},
+      {"picture.JFIF", jpeg, kLeft, kRight, 12},
+      {"with.dots.in.name.bmp", [] { return Encoded(Reference(), "bmp"); }, kLeft, kRight, 0},
+  };
+  FixtureDir dir;
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    const QString path = dir.Write(c.fileName, c.bytes());
+    QImage image;
+    ASSERT_NO_THROW(image = LoadPicture(path));
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    EXPECT_TRUE(AllOpaque(image));
+    EXPECT_TRUE(Near(image.pixel(3, 8), c.left, c.tolerance)) << std::hex << image.pixel(3, 8);
+    EXPECT_TRUE(Near(image.pixel(12, 8), c.right, c.tolerance)) << std::hex << image.pixel(12, 8);
+  }
+}
+
+// A one-pixel GIF, built by hand because Qt writes none.
+QByteArray Gif() {
+  return QByteArray(
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+      "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+      35);
+}
+
+TEST(LoadPicture, FailsForEveryFileOutsideItsFormatTable) {
+  const QByteArray png = Encoded(Reference(), "png");
+  const QByteArray jpeg = Encoded(Reference(), "jpeg");
+  const QByteArray icon = Encoded(Reference(), "ico");
+  // The fixtures are real pictures of their kind: only the loader's rules refuse them.
+  ASSERT_FALSE(QImage::fromData(Gif(), "gif").isNull());
+  const QByteArray tiff = Encoded(Reference(), "tiff");
+  ASSERT_FALSE(QImage::fromData(tiff, "tiff").isNull());
+
+  struct Case {
+    const char* fileName;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"notes.txt", "just some text\n"},
+      {"text.png", "just some text\n"},
+      {"anim.gif", Gif()},
+      {"scan.tiff", tiff},
+      {"scan.tif", tiff},
+      {"picture", png},
+      {"my.pictures/picture", png},
+      {"picture.", png},
+      {"picture.png.txt", png},
+      {"picture.webp", png},
+      {"png", png},
+      {"photo.jpg", png},
+      {"photo.png", jpeg},
+      {"photo.bmp", png},
+      {"photo.ppm", png},
+      {"photo.icns", icon},
+      {"icon.cur", icon},
+      {"cursor.ico", Cursor(Reference())},
+      {"empty.bmp", {}},
+      {"empty.ppm", {}},
+      {"empty.ico", {}},
+  };
+  FixtureDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    EXPECT_THROW(LoadPicture(dir.Write(c.fileName, c.bytes)), PictureLoadError);
+  }
+  QDir().mkpath(dir.Path("folder.png"));
+  EXPECT_THROW(LoadPicture(dir.Path("folder.png")), PictureLoadError);
+  EXPECT_THROW(LoadPicture(dir.Path("missing.png")), PictureLoadError);
+  EXPECT_THROW(LoadPicture(QString()), PictureLoadError);
+}
+
+TEST(LoadPicture, FailureCarriesTheOneMessageAndLeavesTheHeldPictureAlone) {
+  FixtureDir dir;
+  QImage held = LoadPicture(dir.Write("first.png", Encoded(Reference(), "png")));
+  const QImage before = held.copy();
+  try {
+    held = LoadPicture(dir.Write("second.jpg", Encoded(Reference(), "png")));
+    FAIL() << "a PNG named .jpg loaded";
+  } catch (const PictureLoadError& error) {
+    EXPECT_STREQ(error.what(), "Unsupported image format");
+  }
+  EXPECT_EQ(held, before);
+}
+
+TEST(LoadPicture, TransparencyIsCompositedOverWhite) {
+  QImage argb(4, 1, QImage::Format_ARGB32);
+  argb.setPixel(0, 0, qRgba(200, 100, 0, 255));
+  argb.setPixel(1, 0, qRgba(200, 100, 0, 0));
+  argb.setPixel(2, 0, qRgba(200, 100, 0, 128));
+  argb.setPixel(3, 0, qRgba(0, 0, 0, 64));
+  const auto over = [](int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  const QRgb expected[] = {qRgb(200, 100, 0), qRgb(255, 255, 255),
+                           qRgb(over(200, 128), over(100, 128), over(0, 128)),
+                           qRgb(over(0, 64), over(0, 64), over(0, 64))};
+  QImage indexed(4, 1, QImage::Format_Indexed8);
+  indexed.setColorTable({argb.pixel(0, 0), argb.pixel(1, 0), argb.pixel(2, 0), argb.pixel(3, 0)});
+  for (int x = 0; x < 4; ++x) indexed.setPixel(x, 0, static_cast<uint>(x));
+  struct Case {
+    const char* fileName;
+    QByteArray bytes;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"alpha.png", Encoded(argb, "png"), 0},
+      {"palette-alpha.png", Encoded(indexed, "png"), 0},
+      {"alpha16.png", Encoded(argb.convertToFormat(QImage::Format_RGBA64), "png"), 1},
+      {"alpha.ico", testing::IconFile(1, {testing::BmpIconImage(argb)}), 1},
+      {"alpha-png.ico", testing::IconFile(1, {testing::PngIconImage(argb)}), 0},
+      {"alpha.xpm", Encoded(argb.convertToFormat(QImage::Format_ARGB32), "xpm"), -1},
+  };
+  FixtureDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    QImage image;
+    ASSERT_NO_THROW(image = LoadPicture(dir.Write(c.fileName, c.bytes)));
+    ASSERT_EQ(image.format(), QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(4, 1));
+    EXPECT_TRUE(AllOpaque(image));
+    if (c.tolerance < 0) {  // XPM holds only fully shown or fully hidden pixels
+      EXPECT_EQ(image.pixel(0, 0), expected[0]);
+      EXPECT_EQ(image.pixel(1, 0), expected[1]);
+      continue;
+    }
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_TRUE(Near(image.pixel(x, 0), expected[x], c.tolerance))
+          << x << ": " << std::hex << image.pixel(x, 0) << " for " << expected[x];
+    }
+  }
+}
+
+TEST(LoadPicture, SixteenBitAndPaletteFilesBecomeRgb32) {
+  QByteArray rows;
+  for (int y = 0; y < 2; ++y) {  // 16-bit RGB, big-endian samples
+    rows.append('\0');
+    rows.append(
+        "\xFF\xFF\x00\x00\x80\x00"
+        "\x00\x00\xFF\xFF\x00\x00",
+        12);
+  }
+  QImage palette(2, 2, QImage::Format_Indexed8);
+  palette.setColorTable({qRgb(10, 20, 30), qRgb(250, 240, 230)});
+  palette.fill(1);
+  const QImage mono =
+      testing::Filled(9, 2, qRgb(255, 255, 255)).convertToFormat(QImage::Format_Mono);
+  const QImage gray =
+      testing::Filled(2, 2, qRgb(77, 77, 77)).convertToFormat(QImage::Format_Grayscale8);
+  struct Case {
+    const char* fileName;
+    QByteArray bytes;
+    QRgb topLeft;
+  };
+  const Case cases[] = {
+      {"deep.png", testing::PngFile(2, 2, 16, 2, rows), qRgb(255, 0, 128)},
+      {"palette.bmp", Encoded(palette, "bmp"), qRgb(250, 240, 230)},
+      {"palette.png", Encoded(palette, "png"), qRgb(250, 240, 230)},
+      {"mono.bmp", Encoded(mono, "bmp"), qRgb(255, 255, 255)},
+      {"gray.png", Encoded(gray, "png"), qRgb(77, 77, 77)},
+      {"gray.jpg", Encoded(gray, "jpeg", 100), qRgb(77, 77, 77)},
+  };
+  FixtureDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    QImage image;
+    ASSERT_NO_THROW(image = LoadPicture(dir.Write(c.fileName, c.bytes)));
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(AllOpaque(image));
+    EXPECT_TRUE(Near(image.pixel(0, 0), c.topLeft, 1)) << std::hex << image.pixel(0, 0);
+  }
+}
+
+TEST(LoadPicture, ViewOfSharesTheRowsOfTheImage) {
+  QImage image = testing::Filled(3, 2, qRgb(1, 2, 3), QImage::Format_RGB32);
+  const PixelView view = ViewOf(image);
+  EXPECT_EQ(view.width, 3);
+  EXPECT_EQ(view.height, 2);
+  EXPECT_EQ(view.stride, image.bytesPerLine() / 4);
+  view.pixels[view.stride + 2] = 0xFF0A0B0C;
+  EXPECT_EQ(image.pixel(2, 1), 0xFF0A0B0Cu);
+  EXPECT_EQ(reinterpret_cast<const uchar*>(view.pixels), image.constBits());
+}
+
+// The same picture named by every extension a header size bomb could hide behind.
+TEST(LoadPicture, SizeBombHeadersFailFast) {
+  const QByteArray pngBomb = testing::kPngSignature +
+                             testing::PngHeaderChunk(100000, 100000, 8, 2) +
+                             testing::PngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) +
+                             testing::PngChunk("IEND", {});
+  // 16384 x 16385 is one row above the limit.
+  const QByteArray justOverPng = testing::kPngSignature +
+                                 testing::PngHeaderChunk(16384, 16385, 8, 2) +
+                                 testing::PngChunk("IEND", {});
+  FixtureDir dir;
+  QElapsedTimer timer;
+  for (const auto& [name, bytes] : {std::pair{"bomb.png", pngBomb}, {"over.png", justOverPng}}) {
+    SCOPED_TRACE(name);
+    timer.start();
+    EXPECT_THROW(LoadPicture(dir.Write(name, bytes)), PictureLoadError);
+    EXPECT_LT(timer.elapsed(), 1000);
+  }
+}
+
+TEST(LoadPicture, LargePictureAboveQtsDefaultLimitLoads) {
+  constexpr int kSide = 8000;
+  const int previousLimit = QImageReader::allocationLimit();
+  // A flat RGB picture: the first row sets its colour, every later row repeats the one above.
+  QByteArray rows(kSide * (1 + 3 * kSide), '\0');
+  for (int y = 0; y < kSide; ++y) rows[y * (1 + 3 * kSide)] = y == 0 ? 1 : 2;
+  rows[1] = 10;
+  rows[2] = 20;
+  rows[3] = 30;
+  FixtureDir dir;
+  const QString path = dir.Write("large.png", testing::PngFile(kSide, kSide, 8, 2, rows));
+  rows.clear();
+  rows.squeeze();
+  QImage image;
+  ASSERT_NO_THROW(image = LoadPicture(path));
+  EXPECT_EQ(image.size(), QSize(kSide, kSide));
+  EXPECT_EQ(image.format(), QImage::Format_RGB32);
+  EXPECT_EQ(image.pixel(kSide - 1, kSide - 1), qRgb(10, 20, 30));
+  EXPECT_EQ(QImageReader::allocationLimit(), previousLimit);
+}
+
+// Peak resident memory of `load` above what the process held before it, in bytes, or -1 when
+// the kernel cannot reset the peak.
+qint64 PeakMemoryOf(const std::function<void()>& load) {
+  const auto statusValue = [](const std::string& key) -> qint64 {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size())) * 1024;
+    }
+    return -1;
+  };
+  {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    if (!clear) return -1;
+  }
+  const qint64 before = statusValue("VmRSS:");
+  if (statusValue("VmHWM:") > before + (1 << 20)) return -1;  // the reset did not take
+  load();
+  return statusValue("VmHWM:") - before;
+}
+
+TEST(LoadPicture, LargeJpegLoadsWithoutAnExtraCopy) {
+  constexpr int kWidth = 6000;
+  constexpr int kHeight = 4000;
+  FixtureDir dir;
+  const QString path = dir.Write(
+      "photo.jpg",
+      Encoded(testing::Filled(kWidth, kHeight, qRgb(100, 150, 200), QImage::Format_RGB32), "jpeg"));
+  qint64 pixelsBytes = qint64{kWidth} * kHeight * 4;
+  QImage image;
+  const qint64 peak = PeakMemoryOf([&] { image = LoadPicture(path); });
+  ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+  if (peak < 0) GTEST_SKIP() << "this kernel cannot reset the peak memory";
+  std::cout << "peak " << peak << " bytes for " << pixelsBytes << " bytes of pixels\n";
+  EXPECT_LT(peak, pixelsBytes + (16 << 20));
+}
+
+}  // namespace
+}  // namespace tonquil

@@ -1,0 +1,191 @@
+#include "picture_fixtures.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QtEndian>
+#include <array>
+#include <stdexcept>
+
+namespace tonquil::testing {
+namespace {
+
+quint32 Crc32(const QByteArray& bytes) {
+  static const std::array<quint32, 256> table = [] {
+    std::array<quint32, 256> t{};
+    for (quint32 n = 0; n < 256; ++n) {
+      quint32 c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  quint32 crc = 0xFFFFFFFFu;
+  for (char byte : bytes) crc = table[(crc ^ static_cast<quint8>(byte)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray BigEndian32(quint32 value) {
+  QByteArray bytes(4, '\0');
+  qToBigEndian(value, bytes.data());
+  return bytes;
+}
+
+void AppendLittle16(QByteArray& bytes, quint16 value) {
+  char raw[2];
+  qToLittleEndian(value, raw);
+  bytes.append(raw, 2);
+}
+
+void AppendLittle32(QByteArray& bytes, quint32 value) {
+  char raw[4];
+  qToLittleEndian(value, raw);
+  bytes.append(raw, 4);
+}
+
+QByteArray BmpInfoHeader(int width, int height, int bitCount, int colours) {
+  QByteArray header;
+  AppendLittle32(header, 40);
+  AppendLittle32(header, static_cast<quint32>(width));
+  AppendLittle32(header, static_cast<quint32>(2 * height));  // colour rows and mask rows
+  AppendLittle16(header, 1);
+  AppendLittle16(header, static_cast<quint16>(bitCount));
+  AppendLittle32(header, 0);
+  AppendLittle32(header, 0);
+  AppendLittle32(header, 0);
+  AppendLittle32(header, 0);
+  AppendLittle32(header, static_cast<quint32>(colours));
+  AppendLittle32(header, 0);
+  return header;
+}
+
+QByteArray ShownMask(int width, int height) {
+  const int rowBytes = (width + 31) / 32 * 4;
+  return QByteArray(rowBytes * height, '\0');
+}
+
+}  // namespace
+
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+FixtureDir::FixtureDir() {
+  if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
+}
+
+QString FixtureDir::Path(const QString& name) const { return dir_.filePath(name); }
+
+QString FixtureDir::Write(const QString& name, const QByteArray& bytes) const {
+  const QString path = Path(name);
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    throw std::runtime_error("cannot write a fixture");
+  }
+  return path;
+}
+
+QByteArray Encoded(const QImage& image, const char* format, int quality) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (quality >= 0) writer.setQuality(quality);
+  if (!writer.write(image)) throw std::runtime_error("Qt cannot write the fixture");
+  return bytes;
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+  const QByteArray typed = QByteArray(type, 4) + data;
+  return BigEndian32(static_cast<quint32>(data.size())) + typed + BigEndian32(Crc32(typed));
+}
+
+QByteArray PngHeaderChunk(quint32 width, quint32 height, int bitDepth, int colourType) {
+  QByteArray data = BigEndian32(width) + BigEndian32(height);
+  data.append(static_cast<char>(bitDepth));
+  data.append(static_cast<char>(colourType));
+  data.append(QByteArray(3, '\0'));  // deflate, adaptive filters, no interlace
+  return PngChunk("IHDR", data);
+}
+
+QByteArray PngFile(quint32 width, quint32 height, int bitDepth, int colourType,
+                   const QByteArray& rows) {
+  // qCompress puts the length in front of the zlib stream.
+  const QByteArray deflated = qCompress(rows, 1).mid(4);
+  return kPngSignature + PngHeaderChunk(width, height, bitDepth, colourType) +
+         PngChunk("IDAT", deflated) + PngChunk("IEND", {});
+}
+
+QByteArray IconFile(int type, const std::vector<IconImage>& images) {
+  QByteArray file;
+  AppendLittle16(file, 0);
+  AppendLittle16(file, static_cast<quint16>(type));
+  AppendLittle16(file, static_cast<quint16>(images.size()));
+  quint32 offset = static_cast<quint32>(6 + 16 * images.size());
+  for (const IconImage& image : images) {
+    file.append(static_cast<char>(image.listedWidth));
+    file.append(static_cast<char>(image.listedHeight));
+    file.append('\0');
+    file.append('\0');
+    AppendLittle16(file, 1);
+    AppendLittle16(file, static_cast<quint16>(image.bitCount));
+    AppendLittle32(file, static_cast<quint32>(image.data.size()));
+    AppendLittle32(file, offset);
+    offset += static_cast<quint32>(image.data.size());
+  }
+  for (const IconImage& image : images) file += image.data;
+  return file;
+}
+
+IconImage BmpIconImage(const QImage& picture) {
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  QByteArray data = BmpInfoHeader(argb.width(), argb.height(), 32, 0);
+  for (int y = argb.height() - 1; y >= 0; --y) {  // bottom-up, BGRA
+    const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      data.append(static_cast<char>(qBlue(row[x])));
+      data.append(static_cast<char>(qGreen(row[x])));
+      data.append(static_cast<char>(qRed(row[x])));
+      data.append(static_cast<char>(qAlpha(row[x])));
+    }
+  }
+  data += ShownMask(argb.width(), argb.height());
+  return {data, argb.width() & 0xFF, argb.height() & 0xFF, 32};
+}
+
+IconImage PaletteBmpIconImage(int width, int height, QRgb colour) {
+  QByteArray data = BmpInfoHeader(width, height, 8, 256);
+  for (int i = 0; i < 256; ++i) {
+    const QRgb entry = i == 1 ? colour : qRgb(0, 0, 0);
+    data.append(static_cast<char>(qBlue(entry)));
+    data.append(static_cast<char>(qGreen(entry)));
+    data.append(static_cast<char>(qRed(entry)));
+    data.append('\0');
+  }
+  const int rowBytes = (width + 3) / 4 * 4;
+  data += QByteArray(rowBytes * height, '\1');
+  data += ShownMask(width, height);
+  return {data, width & 0xFF, height & 0xFF, 8};
+}
+
+IconImage PngIconImage(const QImage& picture) {
+  return {Encoded(picture, "png"), picture.width() & 0xFF, picture.height() & 0xFF, 32};
+}
+
+QByteArray IcnsFile(const std::vector<std::pair<QByteArray, QByteArray>>& blocks) {
+  QByteArray body;
+  for (const auto& [type, data] : blocks) {
+    body += type + BigEndian32(static_cast<quint32>(8 + data.size())) + data;
+  }
+  return "icns" + BigEndian32(static_cast<quint32>(8 + body.size())) + body;
+}
+
+QImage Filled(int width, int height, QRgb colour, QImage::Format format) {
+  QImage image(width, height, format);
+  image.fill(QColor::fromRgba(colour));
+  return image;
+}
+
+}  // namespace tonquil::testing

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <vector>
+
+namespace tonquil::testing {
+
+// A fresh folder for one test's files, removed afterwards.
+class FixtureDir {
+ public:
+  FixtureDir();
+  QString Path(const QString& name) const;
+  // Writes `bytes` to `name` (folders made as needed) and returns the full name.
+  QString Write(const QString& name, const QByteArray& bytes) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// The file that Qt's writer makes of `image` in `format`.
+QByteArray Encoded(const QImage& image, const char* format, int quality = -1);
+
+// A PNG built chunk by chunk: `rows` holds each row's filter byte and samples, deflated here.
+QByteArray PngFile(quint32 width, quint32 height, int bitDepth, int colourType,
+                   const QByteArray& rows);
+QByteArray PngChunk(const char* type, const QByteArray& data);
+QByteArray PngHeaderChunk(quint32 width, quint32 height, int bitDepth, int colourType);
+extern const QByteArray kPngSignature;
+
+// One image of an icon or cursor directory. `listedWidth`/`listedHeight` are the directory's
+// byte-wide fields (0 stands for 256 or more); `bitCount` the directory's bit count (the hot
+// spot's y in a cursor).
+struct IconImage {
+  QByteArray data;
+  int listedWidth = 0;
+  int listedHeight = 0;
+  int bitCount = 32;
+};
+
+// An ICO (type 1) or CUR (type 2) file of the given images, in that order.
+QByteArray IconFile(int type, const std::vector<IconImage>& images);
+// An icon image stored as a 32-bit BMP with its AND mask (all shown), from an ARGB32 picture.
+IconImage BmpIconImage(const QImage& picture);
+// An icon image stored as an 8-bit palette BMP of one colour.
+IconImage PaletteBmpIconImage(int width, int height, QRgb colour);
+// An icon image stored as a PNG.
+IconImage PngIconImage(const QImage& picture);
+
+// An ICNS file of (type code, data) blocks.
+QByteArray IcnsFile(const std::vector<std::pair<QByteArray, QByteArray>>& blocks);
+
+// A picture of one colour.
+QImage Filled(int width, int height, QRgb colour, QImage::Format format = QImage::Format_ARGB32);
+
+}  // namespace tonquil::testing
