@@ -77,15 +77,19 @@ BoxDialog::BoxDialog(const BoxSpec& spec)
 
 int BoxDialog::Run() {
   answer_ = closeAnswer_;
-  adjustSize();
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->geometry().center() - rect().center());
-  }
   exec();
   return answer_;
 }
 
 QString BoxDialog::Text() const { return findChild<QLabel*>("text")->text(); }
+
+// Centred once the layout has fixed the size, just before the box appears.
+void BoxDialog::showEvent(QShowEvent* event) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->geometry().center() - rect().center());
+  }
+  QDialog::showEvent(event);
+}
 
 void BoxDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -41,6 +41,7 @@ class BoxDialog : public QDialog {
   const QList<QPushButton*>& Buttons() const { return buttons_; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <string>
@@ -71,7 +72,12 @@ void TForm1::on_Run_clicked() {
 bool TForm1::RunOpenDialog(QString& fileName) {
   if (!lastChosenFile_.isEmpty()) {
     OpenDialog1->setDirectory(QFileInfo(lastChosenFile_).absolutePath());
-    OpenDialog1->selectFile(lastUseCancelled_ ? QString() : lastChosenFile_);
+    if (lastUseCancelled_) {
+      // selectFile() ignores an empty name; the name box of Qt's own dialog is cleared directly.
+      if (auto* nameEdit = OpenDialog1->findChild<QLineEdit*>("fileNameEdit")) nameEdit->clear();
+    } else {
+      OpenDialog1->selectFile(lastChosenFile_);
+    }
   }
   const bool confirmed =
       OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();

@@ -1,0 +1,137 @@
+"""A private X display with a light window manager, and a person's hands on it (xdotool)."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+
+
+class TestFailure(Exception):
+    pass
+
+
+def wait_for(what, predicate, timeout=20.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class XSession:
+    """Xvfb on a display number it picks itself (so tests can run side by side), plus openbox."""
+
+    def __init__(self, width=1024, height=768, window_manager=True):
+        for tool in ("Xvfb", "xdotool", "xprop", "openbox"):
+            if shutil.which(tool) is None:
+                raise TestFailure(f"{tool} is not installed")
+        self.width, self.height = width, height
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self._xvfb.kill()
+            raise TestFailure("Xvfb did not start")
+        self.display = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self._wm = None
+        if window_manager:
+            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for("the window manager",
+                     lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+
+    def close(self):
+        for process in (self._wm, self._xvfb):
+            if process is not None and process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def run(self, *args, check=False):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=20)
+        if check and result.returncode != 0:
+            raise TestFailure(f"{' '.join(args)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def windows(self, name):
+        """Visible windows whose whole title is `name`."""
+        pattern = "^" + re.escape(name) + "$"
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", pattern)
+        return [line for line in out.split() if line]
+
+    def wait_window(self, name, timeout=20.0):
+        return wait_for(f"a window titled {name!r}", lambda: self.windows(name), timeout)[0]
+
+    def wait_gone(self, window, timeout=20.0):
+        wait_for(f"window {window} to go", lambda: window not in self.visible_windows(), timeout)
+
+    def visible_windows(self):
+        return self.run("xdotool", "search", "--onlyvisible", "--name", ".*").split()
+
+    def role(self, window):
+        out = self.run("xprop", "-id", window, "WM_WINDOW_ROLE")
+        match = re.search(r'"(.*)"', out)
+        return match.group(1) if match else ""
+
+    def activate(self, window):
+        self.run("xdotool", "windowactivate", window)
+        wait_for(f"window {window} to take the focus",
+                 lambda: self.run("xdotool", "getwindowfocus").strip() == window)
+
+    def key(self, window, *keys):
+        self.activate(window)
+        self.run("xdotool", "key", "--clearmodifiers", *keys, check=True)
+
+    def type(self, window, text):
+        self.activate(window)
+        self.run("xdotool", "type", "--clearmodifiers", "--delay", "5", text, check=True)
+
+    def click(self, window, x, y):
+        """A left click at (x, y) of the window's client area."""
+        self.activate(window)
+        self.run("xdotool", "mousemove", "--window", window, str(x), str(y), check=True)
+        self.run("xdotool", "click", "1", check=True)
+
+    def geometry(self, window):
+        """The client area's position on the screen and its size."""
+        out = self.run("xdotool", "getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def frame_extents(self, window):
+        """left, right, top, bottom of the frame the window manager drew."""
+        out = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+        numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[-1])]
+        return tuple(numbers) if len(numbers) == 4 else (0, 0, 0, 0)
+
+    def click_close_box(self, window):
+        """Clicks the close box at the right end of the title bar."""
+        x, y, width, _ = self.geometry(window)
+        left, right, top, _ = self.frame_extents(window)
+        if top == 0:
+            raise TestFailure("the window has no title bar")
+        self.activate(window)
+        self.run("xdotool", "mousemove", str(x + width + right - 2 - top // 2),
+                 str(y - top // 2), check=True)
+        self.run("xdotool", "click", "1", check=True)
