@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <cstdlib>
 #include <utility>
 
+#include "bmp_rows.h"
 #include "largest_icon.h"
 #include "opaque_rgb32.h"
 #include "picture_format.h"
@@ -44,15 +46,18 @@ const char* QtFormat(PictureFormat format) {
 }
 
 QImage ReadSingleImage(QFile& file, PictureFormat format) {
+  if (format == PictureFormat::kBmp && !BmpHoldsItsRows(file)) return {};
   QImageReader reader(&file, QtFormat(format));
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
   reader.setAutoTransform(false);
+  // QSize() when the header cannot tell; a top-down BMP reports a negative height.
   const QSize size = reader.size();
-  if (size.isValid() && !FitsPictureLimit(size.width(), size.height())) return {};
+  const bool sizeKnown = size != QSize();
+  if (sizeKnown && !FitsPictureLimit(std::abs(size.width()), std::abs(size.height()))) return {};
   // With the size checked, the decoder may hold twice the limit: 16-bit PNGs decode to 64-bit
   // pixels before they become 32-bit ones. Without it, Qt's check is the only guard.
-  AllocationLimitScope limit(size.isValid() ? 2 * kPictureLimitMegabytes : kPictureLimitMegabytes);
+  AllocationLimitScope limit(sizeKnown ? 2 * kPictureLimitMegabytes : kPictureLimitMegabytes);
   QImage image;
   if (!reader.read(&image)) return {};
   return image;

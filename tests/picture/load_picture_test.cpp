@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -43,6 +43,29 @@ QByteArray BlackWhitePbm() {
   QByteArray bytes = "P4\n16 16\n";
   for (int y = 0; y < 16; ++y) bytes.append("\xFF\x00", 2);
   return bytes;
+}
+
+// Rows stored top row first, as a negative height says; the reference looks alike either way up.
+QByteArray TopDownBmp() {
+  QByteArray bmp = Encoded(Reference(), "bmp");
+  qToLittleEndian<qint32>(-16, bmp.data() + 22);
+  return bmp;
+}
+
+// The old OS/2 header with 16-bit sizes, 24-bit pixels.
+QByteArray CoreHeaderBmp() {
+  QByteArray bmp("BM\0\0\0\0\0\0\0\0\x1A\0\0\0\x0C\0\0\0\x10\0\x10\0\x01\0\x18\0", 26);
+  const QImage reference = Reference();
+  for (int y = 15; y >= 0; --y) {
+    for (int x = 0; x < 16; ++x) {
+      const QRgb pixel = reference.pixel(x, y);
+      bmp.append(static_cast<char>(qBlue(pixel)));
+      bmp.append(static_cast<char>(qGreen(pixel)));
+      bmp.append(static_cast<char>(qRed(pixel)));
+    }
+  }
+  qToLittleEndian<quint32>(static_cast<quint32>(bmp.size()), bmp.data() + 2);
+  return bmp;
 }
 
 QByteArray Cursor(const QImage& image) {
@@ -96,6 +119,8 @@ TEST(LoadPicture, EveryFormatLoadsByItsExtensionInAnyCase) {
       {"picture.jpe", jpeg, kLeft, kRight, 12},
       {"picture.JFIF", jpeg, kLeft, kRight, 12},
       {"with.dots.in.name.bmp", [] { return Encoded(Reference(), "bmp"); }, kLeft, kRight, 0},
+      {"top-down.bmp", TopDownBmp, kLeft, kRight, 0},
+      {"os2-header.bmp", CoreHeaderBmp, kLeft, kRight, 0},
   };
   FixtureDir dir;
   for (const FormatCase& c : cases) {
@@ -123,6 +148,7 @@ TEST(LoadPicture, FailsForEveryFileOutsideItsFormatTable) {
   const QByteArray png = Encoded(Reference(), "png");
   const QByteArray jpeg = Encoded(Reference(), "jpeg");
   const QByteArray icon = Encoded(Reference(), "ico");
+  const QByteArray bmp = Encoded(Reference(), "bmp");
   // The fixtures are real pictures of their kind: only the loader's rules refuse them.
   ASSERT_FALSE(QImage::fromData(Gif(), "gif").isNull());
   const QByteArray tiff = Encoded(Reference(), "tiff");
@@ -152,6 +178,9 @@ TEST(LoadPicture, FailsForEveryFileOutsideItsFormatTable) {
       {"icon.cur", icon},
       {"cursor.ico", Cursor(Reference())},
       {"empty.bmp", {}},
+      {"rows-missing.bmp", bmp.left(bmp.size() - 3)},
+      {"rows-missing-top-down.bmp", TopDownBmp().left(100)},
+      {"rows-missing-os2.bmp", CoreHeaderBmp().left(CoreHeaderBmp().size() - 1)},
       {"empty.ppm", {}},
       {"empty.ico", {}},
   };
@@ -276,26 +305,6 @@ TEST(LoadPicture, ViewOfSharesTheRowsOfTheImage) {
   EXPECT_EQ(reinterpret_cast<const uchar*>(view.pixels), image.constBits());
 }
 
-// The same picture named by every extension a header size bomb could hide behind.
-TEST(LoadPicture, SizeBombHeadersFailFast) {
-  const QByteArray pngBomb = testing::kPngSignature +
-                             testing::PngHeaderChunk(100000, 100000, 8, 2) +
-                             testing::PngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) +
-                             testing::PngChunk("IEND", {});
-  // 16384 x 16385 is one row above the limit.
-  const QByteArray justOverPng = testing::kPngSignature +
-                                 testing::PngHeaderChunk(16384, 16385, 8, 2) +
-                                 testing::PngChunk("IEND", {});
-  FixtureDir dir;
-  QElapsedTimer timer;
-  for (const auto& [name, bytes] : {std::pair{"bomb.png", pngBomb}, {"over.png", justOverPng}}) {
-    SCOPED_TRACE(name);
-    timer.start();
-    EXPECT_THROW(LoadPicture(dir.Write(name, bytes)), PictureLoadError);
-    EXPECT_LT(timer.elapsed(), 1000);
-  }
-}
-
 TEST(LoadPicture, LargePictureAboveQtsDefaultLimitLoads) {
   constexpr int kSide = 8000;
   const int previousLimit = QImageReader::allocationLimit();
@@ -317,28 +326,6 @@ TEST(LoadPicture, LargePictureAboveQtsDefaultLimitLoads) {
   EXPECT_EQ(QImageReader::allocationLimit(), previousLimit);
 }
 
-// Peak resident memory of `load` above what the process held before it, in bytes, or -1 when
-// the kernel cannot reset the peak.
-qint64 PeakMemoryOf(const std::function<void()>& load) {
-  const auto statusValue = [](const std::string& key) -> qint64 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size())) * 1024;
-    }
-    return -1;
-  };
-  {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    if (!clear) return -1;
-  }
-  const qint64 before = statusValue("VmRSS:");
-  if (statusValue("VmHWM:") > before + (1 << 20)) return -1;  // the reset did not take
-  load();
-  return statusValue("VmHWM:") - before;
-}
-
 TEST(LoadPicture, LargeJpegLoadsWithoutAnExtraCopy) {
   constexpr int kWidth = 6000;
   constexpr int kHeight = 4000;
@@ -348,7 +335,7 @@ TEST(LoadPicture, LargeJpegLoadsWithoutAnExtraCopy) {
       Encoded(testing::Filled(kWidth, kHeight, qRgb(100, 150, 200), QImage::Format_RGB32), "jpeg"));
   qint64 pixelsBytes = qint64{kWidth} * kHeight * 4;
   QImage image;
-  const qint64 peak = PeakMemoryOf([&] { image = LoadPicture(path); });
+  const qint64 peak = testing::PeakMemoryOf([&] { image = LoadPicture(path); });
   ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
   if (peak < 0) GTEST_SKIP() << "this kernel cannot reset the peak memory";
   std::cout << "peak " << peak << " bytes for " << pixelsBytes << " bytes of pixels\n";

@@ -8,7 +8,9 @@
 #include <QImageWriter>
 #include <QtEndian>
 #include <array>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace tonquil::testing {
 namespace {
@@ -180,6 +182,26 @@ QByteArray IcnsFile(const std::vector<std::pair<QByteArray, QByteArray>>& blocks
     body += type + BigEndian32(static_cast<quint32>(8 + data.size())) + data;
   }
   return "icns" + BigEndian32(static_cast<quint32>(8 + body.size())) + body;
+}
+
+qint64 PeakMemoryOf(const std::function<void()>& run) {
+  const auto statusValue = [](const std::string& key) -> qint64 {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size())) * 1024;
+    }
+    return -1;
+  };
+  {
+    std::ofstream clear("/proc/self/clear_refs");  // "5" resets the peak to the current size
+    clear << "5";
+    if (!clear) return -1;
+  }
+  const qint64 before = statusValue("VmRSS:");
+  if (statusValue("VmHWM:") > before + (1 << 20)) return -1;
+  run();
+  return statusValue("VmHWM:") - before;
 }
 
 QImage Filled(int width, int height, QRgb colour, QImage::Format format) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 namespace tonquil::testing {
@@ -51,6 +52,10 @@ IconImage PngIconImage(const QImage& picture);
 
 // An ICNS file of (type code, data) blocks.
 QByteArray IcnsFile(const std::vector<std::pair<QByteArray, QByteArray>>& blocks);
+
+// Peak resident memory while `run` runs, above what the process held before, in bytes; -1 when
+// the kernel cannot reset the peak.
+qint64 PeakMemoryOf(const std::function<void()>& run);
 
 // A picture of one colour.
 QImage Filled(int width, int height, QRgb colour, QImage::Format format = QImage::Format_ARGB32);

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QtEndian>
+
+#include "load_picture.h"
+#include "picture_fixtures.h"
+
+namespace tonquil {
+namespace {
+
+using testing::Encoded;
+using testing::Filled;
+
+QByteArray Deflated(const QByteArray& bytes) { return qCompress(bytes, 1).mid(4); }
+
+QByteArray PngClaiming(quint32 width, quint32 height) {
+  return testing::kPngSignature + testing::PngHeaderChunk(width, height, 8, 2) +
+         testing::PngChunk("IDAT", Deflated(QByteArray(4096, '\0'))) +
+         testing::PngChunk("IEND", {});
+}
+
+QByteArray BmpClaiming(qint32 width, qint32 height) {
+  QByteArray bmp = Encoded(Filled(4, 4, qRgb(1, 2, 3), QImage::Format_RGB32), "bmp");
+  qToLittleEndian(width, bmp.data() + 18);
+  qToLittleEndian(height, bmp.data() + 22);
+  return bmp;
+}
+
+QByteArray JpegClaiming(quint16 width, quint16 height) {
+  QByteArray jpeg = Encoded(Filled(8, 8, qRgb(1, 2, 3), QImage::Format_RGB32), "jpeg");
+  const qsizetype frame = jpeg.indexOf("\xFF\xC0");  // baseline frame header
+  if (frame < 0) return {};
+  qToBigEndian(height, jpeg.data() + frame + 5);
+  qToBigEndian(width, jpeg.data() + frame + 7);
+  return jpeg;
+}
+
+QByteArray XpmClaiming(const char* size) {
+  return QByteArray("/* XPM */\nstatic const char *bomb[] = {\n\"") + size +
+         " 1 1\",\n\"a c #FF0000\",\n\"aaaa\"\n};\n";
+}
+
+// An icon image stored as BMP whose directory bytes say 256 and whose own header says more.
+QByteArray IcoWithBmpClaiming(int type, quint32 width, quint32 height) {
+  testing::IconImage image = testing::BmpIconImage(Filled(4, 4, qRgb(1, 2, 3)));
+  qToLittleEndian(width, image.data.data() + 4);
+  qToLittleEndian(2 * height, image.data.data() + 8);
+  image.listedWidth = 0;
+  image.listedHeight = 0;
+  return testing::IconFile(type, {image});
+}
+
+QByteArray IcoWithPngClaiming(quint32 width, quint32 height) {
+  return testing::IconFile(1, {{PngClaiming(width, height), 0, 0, 32}});
+}
+
+QByteArray IcnsWithPngClaiming(quint32 width, quint32 height) {
+  return testing::IcnsFile({{"ic10", PngClaiming(width, height)}});
+}
+
+// Each header claims more than 1 GiB of 32-bit pixels: 16384 x 16384 is exactly the limit, so
+// 16384 x 16385 is one row over.
+TEST(SizeBomb, HeadersAboveTheLimitFailFast) {
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"bomb.png", PngClaiming(100000, 100000)},
+      {"over.png", PngClaiming(16384, 16385)},
+      {"huge.png", PngClaiming(0x7FFFFFFF, 0x7FFFFFFF)},
+      {"bomb.bmp", BmpClaiming(100000, 100000)},
+      {"over.bmp", BmpClaiming(16385, 16384)},
+      {"top-down.bmp", BmpClaiming(16385, -16384)},
+      {"bomb.ppm", QByteArray("P6 100000 100000 255\n") + QByteArray(4096, '\0')},
+      {"over.pgm", QByteArray("P5 16385 16384 255\n") + QByteArray(4096, '\0')},
+      {"over.pbm", QByteArray("P1 16385 16384\n") + QByteArray(4096, '0')},
+      {"bomb.jpg", JpegClaiming(65535, 65535)},
+      {"over.jpeg", JpegClaiming(16385, 16384)},
+      {"bomb.xpm", XpmClaiming("100000 100000")},
+      {"over.xpm", XpmClaiming("16385 16384")},
+      {"bmp-bomb.ico", IcoWithBmpClaiming(1, 100000, 100000)},
+      {"bmp-over.ico", IcoWithBmpClaiming(1, 16385, 16384)},
+      {"png-bomb.ico", IcoWithPngClaiming(100000, 100000)},
+      {"png-over.ico", IcoWithPngClaiming(16384, 16385)},
+      {"bmp-bomb.cur", IcoWithBmpClaiming(2, 100000, 100000)},
+      {"png-bomb.icns", IcnsWithPngClaiming(100000, 100000)},
+      {"png-over.icns", IcnsWithPngClaiming(16384, 16385)},
+  };
+  testing::FixtureDir dir;
+  QElapsedTimer timer;
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(bytes.isEmpty());
+    timer.start();
+    EXPECT_THROW(LoadPicture(dir.Write(name, bytes)), PictureLoadError);
+    EXPECT_LT(timer.elapsed(), 1000);
+  }
+}
+
+}  // namespace
+}  // namespace tonquil
