@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
-#include <QShowEvent>
 #include <string>
 
 #include "convert_picture.h"
@@ -128,14 +127,16 @@ void TForm1::RunClick() {
   Form1->close();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) {
+// Placed before the native window exists, so that the position is the frame's corner and the
+// window manager fits the frame, whose size is not known yet, from there.
+void TForm1::setVisible(bool visible) {
+  if (visible && !isVisible()) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect area = screen->geometry();
       move(area.x() + (area.width() - 372) / 2, area.y() + (area.height() - 314) / 2);
     }
   }
-  QWidget::showEvent(event);
+  QWidget::setVisible(visible);
 }
 
 // The main window never closes by itself: its close asks the application to terminate, and the

@@ -16,6 +16,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
  public:
   explicit TForm1(QWidget* parent = nullptr);
 
+  void setVisible(bool visible) override;
+
   void FormCreate();
   void OpenClick();
   void RunClick();
@@ -23,7 +25,6 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   QFileDialog* OpenDialog1;
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private slots:

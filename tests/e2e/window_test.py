@@ -58,7 +58,10 @@ class Run:
 
     def __init__(self, x, program, work):
         self.x, self.work = x, work
-        env = dict(x.env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"))
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env = dict(x.env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"),
+                   XDG_RUNTIME_DIR=runtime)
         self.process = subprocess.Popen([program], cwd=os.path.join(work, "cwd"), env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.main = x.wait_window(MAIN_TITLE)
@@ -78,6 +81,10 @@ class Run:
         self.x.type(dialog, path)
         self.x.key(dialog, "Return")
         self.x.wait_gone(dialog)
+        # The name box's completion list can come up late, after the dialog has gone, and would
+        # take the next click; Escape closes it and means nothing to the main window.
+        time.sleep(0.3)
+        self.x.run("xdotool", "key", "Escape")
 
     def set_output(self, text):
         self.x.click(self.main, *EDIT1)
@@ -97,10 +104,8 @@ class Run:
             raise TestFailure("the program did not end")
         stderr = self.process.stderr.read().decode(errors="replace")
         check(code == 0, f"exit code {code}, stderr: {stderr}")
-        # Qt's own complaints would show up here; a clean end has none.
-        noise = [line for line in stderr.splitlines()
-                 if line and not line.startswith("QStandardPaths:")]
-        check(not noise, f"unexpected output on stderr: {noise}")
+        # Qt's warnings would show up here; a clean end has none.
+        check(not stderr.strip(), f"unexpected output on stderr: {stderr}")
 
     def kill(self):
         if self.alive():

@@ -27,7 +27,7 @@ class XSession:
     """Xvfb on a display number it picks itself (so tests can run side by side), plus openbox."""
 
     def __init__(self, width=1024, height=768, window_manager=True):
-        for tool in ("Xvfb", "xdotool", "xprop", "openbox"):
+        for tool in ("Xvfb", "xdotool", "xprop", "xwininfo", "openbox"):
             if shutil.which(tool) is None:
                 raise TestFailure(f"{tool} is not installed")
         self.width, self.height = width, height
@@ -115,9 +115,14 @@ class XSession:
 
     def geometry(self, window):
         """The client area's position on the screen and its size."""
-        out = self.run("xdotool", "getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        out = self.run("xwininfo", "-id", window)
+        values = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            match = re.search(re.escape(key) + r":\s+(-?\d+)", out)
+            if match is None:
+                raise TestFailure(f"no {key} for window {window}")
+            values[key] = int(match.group(1))
+        return tuple(values.values())
 
     def frame_extents(self, window):
         """left, right, top, bottom of the frame the window manager drew."""
