@@ -56,7 +56,19 @@ std::map<std::string, std::string> Scratch::Snapshot() const {
   return entries;
 }
 
-CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
+namespace {
+
+std::string StandardOutputPath(const CliSettings& settings) {
+  return settings.standardOutput.value_or((settings.captureDirectory / "stdout").string());
+}
+
+std::string StandardErrorPath(const CliSettings& settings) {
+  return (settings.captureDirectory / "stderr").string();
+}
+
+}  // namespace
+
+pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
   const std::string program = TONQUIL_CLI_PATH;
   std::vector<std::string> argumentStore{program};
   argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
@@ -100,7 +112,10 @@ CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& s
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  return child;
+}
 
+CliResult WaitForCli(pid_t child, const CliSettings& settings) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");
@@ -108,9 +123,13 @@ CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& s
   CliResult result;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  if (!settings.standardOutput) result.out = ReadBytes(outPath);
-  result.err = ReadBytes(errPath);
+  if (!settings.standardOutput) result.out = ReadBytes(StandardOutputPath(settings));
+  result.err = ReadBytes(StandardErrorPath(settings));
   return result;
+}
+
+CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
+  return WaitForCli(StartCli(arguments, settings), settings);
 }
 
 CliSettings SettingsFor(const Scratch& scratch) {

@@ -50,6 +50,9 @@ struct CliResult {
 
 // Runs the real tonquil-cli with `arguments`, without a display in its environment.
 CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& settings);
+// The same in two steps, for a test that acts while the CLI runs.
+pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& settings);
+CliResult WaitForCli(pid_t child, const CliSettings& settings);
 CliResult RunCli(const std::vector<std::string>& arguments, const Scratch& scratch);
 CliSettings SettingsFor(const Scratch& scratch);
 

@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,42 @@ TEST(CliOutputFile, FifoIsWrittenInPlace) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(received.get(), kWorkedExampleText);
+    EXPECT_EQ(scratch.Snapshot(), before);
+  }
+}
+
+// A signal that ends the CLI part-way leaves the old file and no temporary file.
+TEST(CliOutputFile, TerminatingSignalLeavesTheOldFile) {
+  Scratch scratch;
+  QImage picture(1500, 1500, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) row[x] = qRgb(x % 256, y % 256, 99);
+  }
+  SavePicture(picture, scratch / "big.bmp");
+  WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+  WriteBytes(scratch / "art.txt", "the text art made before\r\n");
+  const auto before = scratch.Snapshot();
+  const CliSettings settings = SettingsFor(scratch);
+
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    const pid_t child = StartCli({"--output", "art.txt", "big.bmp"}, settings);
+    bool temporarySeen = false;
+    for (;;) {
+      for (const auto& entry : fs::directory_iterator(scratch.work())) {
+        if (entry.path().filename().string().starts_with(".art.txt.")) temporarySeen = true;
+      }
+      siginfo_t info{};
+      const bool ended =
+          waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == child;
+      if (temporarySeen || ended) break;
+    }
+    ASSERT_TRUE(temporarySeen) << "the CLI ended before its temporary file was seen";
+    kill(child, signalNumber);
+    const CliResult result = WaitForCli(child, settings);
+    EXPECT_EQ(result.signal, signalNumber);
     EXPECT_EQ(scratch.Snapshot(), before);
   }
 }
