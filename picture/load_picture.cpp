@@ -40,8 +40,10 @@ const char* QtFormat(PictureFormat format) {
       return "xpm";
     case PictureFormat::kPng:
       return "png";
-    default:
+    case PictureFormat::kJpeg:
       return "jpeg";
+    default:
+      return "";
   }
 }
 

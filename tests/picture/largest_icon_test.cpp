@@ -41,6 +41,17 @@ QByteArray Jpeg2000Block() {
   return QByteArray("\x00\x00\x00\x0CjP  \r\n\x87\n", 12) + QByteArray(64, '\x5A');
 }
 
+// The two 32 x 32 ICNS forms: a 1-bit bitmap with its mask, and 24-bit run-length RGB.
+QByteArray IcnsMonoAndRgb(QRgb rgb) {
+  const QByteArray mono = QByteArray(128, '\xFF') + QByteArray(128, '\xFF');  // black, shown
+  QByteArray runs;
+  for (const int value : {qRed(rgb), qGreen(rgb), qBlue(rgb)}) {
+    for (int i = 0; i < 7; ++i) runs += QByteArray("\xFF", 1) + static_cast<char>(value);
+    runs += QByteArray("\xEF", 1) + static_cast<char>(value);  // 7 x 130 + 114 = 1024 pixels
+  }
+  return testing::IcnsFile({{"ICN#", mono}, {"il32", runs}, {"l8mk", QByteArray(1024, '\xFF')}});
+}
+
 struct Case {
   const char* fileName;
   QByteArray bytes;
@@ -78,6 +89,7 @@ TEST(LargestIcon, TakesTheLargestImageThatDecodesThenTheDeepest) {
                           {"ic07", testing::Encoded(Filled(128, 128, kBlue), "png")}}),
        {256, 256},
        kGreen},
+      {"deeper-wins.icns", IcnsMonoAndRgb(kBlue), {32, 32}, kBlue},
       {"jpeg2000-skipped.icns",
        testing::IcnsFile(
            {{"ic07", testing::Encoded(Filled(128, 128, kBlue), "png")}, {"ic10", Jpeg2000Block()}}),
