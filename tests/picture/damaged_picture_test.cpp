@@ -126,6 +126,7 @@ TEST(DamagedPicture, TruncatedOrCorruptedFilesLoadOrFailCleanly) {
         ++loaded;
         EXPECT_EQ(image.format(), QImage::Format_RGB32) << what;
         EXPECT_FALSE(image.isNull()) << what;
+        EXPECT_TRUE(testing::EveryPixelOpaque(image)) << what;
       } catch (const PictureLoadError&) {
       } catch (const std::exception& error) {
         ADD_FAILURE() << what << ": " << error.what();

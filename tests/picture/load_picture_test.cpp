@@ -52,6 +52,12 @@ QByteArray TopDownBmp() {
   return bmp;
 }
 
+QByteArray BmpWithDataOffset(quint32 offset) {
+  QByteArray bmp = Encoded(Reference(), "bmp");
+  qToLittleEndian(offset, bmp.data() + 10);
+  return bmp;
+}
+
 // The old OS/2 header with 16-bit sizes, 24-bit pixels.
 QByteArray CoreHeaderBmp() {
   QByteArray bmp("BM\0\0\0\0\0\0\0\0\x1A\0\0\0\x0C\0\0\0\x10\0\x10\0\x01\0\x18\0", 26);
@@ -78,16 +84,6 @@ bool Near(QRgb actual, QRgb expected, int tolerance) {
   return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
          std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
          std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
-}
-
-bool AllOpaque(const QImage& image) {
-  for (int y = 0; y < image.height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(row[x]) != 255) return false;
-    }
-  }
-  return true;
 }
 
 struct FormatCase {
@@ -121,6 +117,7 @@ TEST(LoadPicture, EveryFormatLoadsByItsExtensionInAnyCase) {
       {"with.dots.in.name.bmp", [] { return Encoded(Reference(), "bmp"); }, kLeft, kRight, 0},
       {"top-down.bmp", TopDownBmp, kLeft, kRight, 0},
       {"os2-header.bmp", CoreHeaderBmp, kLeft, kRight, 0},
+      {"zero-data-offset.bmp", [] { return BmpWithDataOffset(0); }, kLeft, kRight, 0},
   };
   FixtureDir dir;
   for (const FormatCase& c : cases) {
@@ -130,7 +127,7 @@ TEST(LoadPicture, EveryFormatLoadsByItsExtensionInAnyCase) {
     ASSERT_NO_THROW(image = LoadPicture(path));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     EXPECT_EQ(image.size(), QSize(16, 16));
-    EXPECT_TRUE(AllOpaque(image));
+    EXPECT_TRUE(testing::EveryPixelOpaque(image));
     EXPECT_TRUE(Near(image.pixel(3, 8), c.left, c.tolerance)) << std::hex << image.pixel(3, 8);
     EXPECT_TRUE(Near(image.pixel(12, 8), c.right, c.tolerance)) << std::hex << image.pixel(12, 8);
   }
@@ -180,6 +177,7 @@ TEST(LoadPicture, FailsForEveryFileOutsideItsFormatTable) {
       {"empty.bmp", {}},
       {"rows-missing.bmp", bmp.left(bmp.size() - 3)},
       {"rows-missing-top-down.bmp", TopDownBmp().left(100)},
+      {"data-offset-past-end.bmp", BmpWithDataOffset(static_cast<quint32>(bmp.size() + 100))},
       {"rows-missing-os2.bmp", CoreHeaderBmp().left(CoreHeaderBmp().size() - 1)},
       {"empty.ppm", {}},
       {"empty.ico", {}},
@@ -241,7 +239,7 @@ TEST(LoadPicture, TransparencyIsCompositedOverWhite) {
     ASSERT_NO_THROW(image = LoadPicture(dir.Write(c.fileName, c.bytes)));
     ASSERT_EQ(image.format(), QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(4, 1));
-    EXPECT_TRUE(AllOpaque(image));
+    EXPECT_TRUE(testing::EveryPixelOpaque(image));
     if (c.tolerance < 0) {  // XPM holds only fully shown or fully hidden pixels
       EXPECT_EQ(image.pixel(0, 0), expected[0]);
       EXPECT_EQ(image.pixel(1, 0), expected[1]);
@@ -289,7 +287,7 @@ TEST(LoadPicture, SixteenBitAndPaletteFilesBecomeRgb32) {
     QImage image;
     ASSERT_NO_THROW(image = LoadPicture(dir.Write(c.fileName, c.bytes)));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
-    EXPECT_TRUE(AllOpaque(image));
+    EXPECT_TRUE(testing::EveryPixelOpaque(image));
     EXPECT_TRUE(Near(image.pixel(0, 0), c.topLeft, 1)) << std::hex << image.pixel(0, 0);
   }
 }

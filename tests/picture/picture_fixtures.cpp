@@ -204,6 +204,16 @@ qint64 PeakMemoryOf(const std::function<void()>& run) {
   return statusValue("VmHWM:") - before;
 }
 
+bool EveryPixelOpaque(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) != 255) return false;
+    }
+  }
+  return true;
+}
+
 QImage Filled(int width, int height, QRgb colour, QImage::Format format) {
   QImage image(width, height, format);
   image.fill(QColor::fromRgba(colour));

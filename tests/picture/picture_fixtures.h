@@ -57,6 +57,9 @@ QByteArray IcnsFile(const std::vector<std::pair<QByteArray, QByteArray>>& blocks
 // the kernel cannot reset the peak.
 qint64 PeakMemoryOf(const std::function<void()>& run);
 
+// Whether the alpha byte of every pixel of a 32-bit picture is 255.
+bool EveryPixelOpaque(const QImage& image);
+
 // A picture of one colour.
 QImage Filled(int width, int height, QRgb colour, QImage::Format format = QImage::Format_ARGB32);
 
