@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     const std::vector<char> sameBytes(textSize, '#');
 
     std::vector<double> convertTimes;
+    std::vector<double> discardTimes;
     std::vector<double> writeTimes;
     for (int run = 0; run < runs; ++run) {
       QImage picture = original.copy();  // the pass repaints what it reads
@@ -72,6 +73,21 @@ int main(int argc, char** argv) {
       auto start = Clock::now();
       tonquil::ConvertPicture(view, levels, output);
       convertTimes.push_back(Seconds(start));
+
+      // The same pass with the bytes discarded: what the lookups and repainting cost alone.
+      // Standard output, pointed at /dev/null, is written without the lock a named file takes.
+      picture = original.copy();
+      view = tonquil::ViewOf(picture);
+      std::fflush(stdout);
+      const int savedOutput = dup(STDOUT_FILENO);
+      const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+      dup2(devNull, STDOUT_FILENO);
+      start = Clock::now();
+      tonquil::ConvertPicture(view, levels, std::string());
+      discardTimes.push_back(Seconds(start));
+      dup2(savedOutput, STDOUT_FILENO);
+      close(devNull);
+      close(savedOutput);
 
       unlink(output.c_str());
       start = Clock::now();
@@ -85,6 +101,7 @@ int main(int argc, char** argv) {
     std::printf("picture %dx%d, text art %zu bytes, %d runs\n", original.width(), original.height(),
                 textSize, runs);
     std::printf("conversion pass      median %.4f s\n", convertMedian);
+    std::printf("  the same to /dev/null  %.4f s\n", Median(discardTimes));
     std::printf("one write, same size median %.4f s\n", writeMedian);
     std::printf("ratio %.2f\n", convertMedian / writeMedian);
   } catch (const std::exception& error) {

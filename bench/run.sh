@@ -44,9 +44,11 @@ seconds() {
   awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
 }
 
-# Maximum resident set size in KiB, as GNU time reports it.
-peak_kib() {
-  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': *' '/Maximum resident set size/ { print $2 }'
+# One field of GNU time's report on a run of the command, e.g. "Maximum resident set size".
+time_field() {
+  local field=$1
+  shift
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': *' -v f="$field" 'index($0, f) { print $2 }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -58,23 +60,30 @@ djpeg -outfile /dev/null photo.jpg
 "$bin/tonquil-cli" photo.jpg >/dev/null
 
 # (a) The two commands alternate, so a change of machine load falls on both.
-djpeg_times=() cli_times=() file_times=() png_times=()
+# The huge-page run only shows how much of the time goes to faulting in fresh memory.
+djpeg_times=() cli_times=() file_times=() huge_times=() png_times=()
 for ((run = 0; run < runs; run++)); do
   djpeg_times+=("$(seconds djpeg -outfile /dev/null photo.jpg)")
   cli_times+=("$(seconds "$bin/tonquil-cli" photo.jpg)")
   file_times+=("$(seconds "$bin/tonquil-cli" --output art.txt photo.jpg)")
+  huge_times+=("$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 seconds "$bin/tonquil-cli" photo.jpg)")
   png_times+=("$(seconds "$bin/tonquil-cli" photo.png)")
 done
 djpeg_median=$(printf '%s\n' "${djpeg_times[@]}" | median)
 cli_median=$(printf '%s\n' "${cli_times[@]}" | median)
 file_median=$(printf '%s\n' "${file_times[@]}" | median)
+huge_median=$(printf '%s\n' "${huge_times[@]}" | median)
 png_median=$(printf '%s\n' "${png_times[@]}" | median)
+faults_field="Minor (reclaiming a frame) page faults"
 echo
 echo "(a) end to end on the JPEG (target: at most 1.6)"
 echo "    djpeg -outfile /dev/null           ${djpeg_median} s"
 echo "    tonquil-cli photo.jpg >/dev/null   ${cli_median} s   ratio $(ratio "$cli_median" "$djpeg_median")"
 echo "    tonquil-cli --output art.txt       ${file_median} s   ratio $(ratio "$file_median" "$djpeg_median")"
+echo "    tonquil-cli photo.jpg, huge pages  ${huge_median} s   ratio $(ratio "$huge_median" "$djpeg_median")   (glibc.malloc.hugetlb=1)"
 echo "    tonquil-cli photo.png >/dev/null   ${png_median} s   (for comparison)"
+echo "    minor page faults: djpeg $(time_field "$faults_field" djpeg -outfile /dev/null photo.jpg)," \
+  "tonquil-cli $(time_field "$faults_field" "$bin/tonquil-cli" photo.jpg)"
 
 echo
 echo "(b) conversion pass alone, picture in memory, into a file (target: at most 2)"
@@ -87,7 +96,7 @@ echo "(c) peak memory (target: at most 4 bytes per pixel + 32 MiB = ${budget_kib
 for picture in photo.jpg photo.png; do
   peaks=()
   for ((run = 0; run < runs; run++)); do
-    peaks+=("$(peak_kib "$bin/tonquil-cli" --output art.txt "$picture")")
+    peaks+=("$(time_field "Maximum resident set size" "$bin/tonquil-cli" --output art.txt "$picture")")
   done
   peak=$(printf '%s\n' "${peaks[@]}" | median)
   echo "    tonquil-cli $picture   ${peak} KiB   ratio to budget $(ratio "$peak" "$budget_kib")"
