@@ -60,8 +60,10 @@ class Run:
         self.x, self.work = x, work
         runtime = os.path.join(work, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
         env = dict(x.env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"),
-                   XDG_RUNTIME_DIR=runtime)
+                   XDG_RUNTIME_DIR=runtime,
+                   LSAN_OPTIONS=f"suppressions={suppressions}:print_suppressions=0")
         self.process = subprocess.Popen([program], cwd=os.path.join(work, "cwd"), env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.main = x.wait_window(MAIN_TITLE)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,14 +40,20 @@ QByteArray ReadFile(const QString& name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The folders that the open dialog has finished reading.
+QStringList loadedFolders;
+
 // Types `name` into the open dialog and confirms it, as a person would.
 ModalDriver::Action ChooseFile(const QString& name) {
   return [name](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     QVERIFY(dialog != nullptr);
-    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    edit->setText(name);
-    QTest::keyClick(edit, Qt::Key_Return);
+    // The folder is read in the background, and the preset name is selected once it is in; a
+    // name typed before that would be overwritten.
+    QTRY_VERIFY(loadedFolders.contains(dialog->directory().absolutePath()));
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+    // Not Return: the name box's completion list may be up and take it.
+    QMetaObject::invokeMethod(dialog, "accept");
   };
 }
 
@@ -67,6 +74,9 @@ class MainWindowTest : public QObject {
     QVERIFY(QDir::setCurrent(workDir_));
     form_ = new TForm1;
     Form1 = form_;
+    loadedFolders.clear();
+    connect(form_->OpenDialog1->findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded,
+            this, [](const QString& folder) { loadedFolders.append(folder); });
   }
 
   void cleanup() {
