@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "bmp_rows.h"
@@ -87,11 +88,17 @@ QImage LoadPicture(const QString& fileName) {
   if (format == PictureFormat::kUnknown) throw PictureLoadError();
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) throw PictureLoadError();
-  QImage image = Decode(file, format);
-  if (image.isNull() || !FitsPictureLimit(image.width(), image.height())) throw PictureLoadError();
-  image = ToOpaqueRgb32(std::move(image));
-  if (image.isNull()) throw PictureLoadError();
-  return image;
+  try {
+    QImage image = Decode(file, format);
+    if (image.isNull() || !FitsPictureLimit(image.width(), image.height())) {
+      throw PictureLoadError();
+    }
+    image = ToOpaqueRgb32(std::move(image));
+    if (image.isNull()) throw PictureLoadError();
+    return image;
+  } catch (const std::bad_alloc&) {  // a picture too large for the memory left fails like any other
+    throw PictureLoadError();
+  }
 }
 
 PixelView ViewOf(QImage& image) {

@@ -1,5 +1,6 @@
 #include "pnm_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -234,21 +235,27 @@ class PnmParser {
     return true;
   }
 
+  // Rows go through a bounded buffer: a row of a very wide picture can be far larger.
   bool ReadRawSamples(QImage& image) {
     const int sampleBytes = SampleBytes();
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(width_) * channels_ * sampleBytes);
+    const int pixelBytes = channels_ * sampleBytes;
+    const int chunkPixels = std::max(1, static_cast<int>(kBufferSize) / pixelBytes);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(chunkPixels) * pixelBytes);
     std::uint32_t samples[3] = {};
     for (int y = 0; y < height_; ++y) {
-      if (!source_.Read(bytes.data(), static_cast<qsizetype>(bytes.size()))) return false;
-      const unsigned char* in = bytes.data();
       QRgb* row = Row(image, y);
-      for (int x = 0; x < width_; ++x) {
-        for (int i = 0; i < channels_; ++i) {
-          samples[i] = sampleBytes == 2 ? (std::uint32_t{in[0]} << 8 | in[1]) : in[0];
-          if (samples[i] > maxValue_) return false;
-          in += sampleBytes;
+      for (int x = 0; x < width_; x += chunkPixels) {
+        const int count = std::min(chunkPixels, width_ - x);
+        if (!source_.Read(bytes.data(), qsizetype{count} * pixelBytes)) return false;
+        const unsigned char* in = bytes.data();
+        for (int i = 0; i < count; ++i) {
+          for (int c = 0; c < channels_; ++c) {
+            samples[c] = sampleBytes == 2 ? (std::uint32_t{in[0]} << 8 | in[1]) : in[0];
+            if (samples[c] > maxValue_) return false;
+            in += sampleBytes;
+          }
+          row[x + i] = Pixel(samples);
         }
-        row[x] = Pixel(samples);
       }
     }
     return true;

@@ -109,6 +109,42 @@ TEST(ReadPnm, ReadsEveryValidVariant) {
   }
 }
 
+// Rows wider than the read buffer arrive in pieces; every piece lands in its place.
+TEST(ReadPnm, RowsWiderThanTheBufferReadWhole) {
+  struct Case {
+    const char* header;
+    int width;
+    int sampleBytes;
+    int channels;
+  };
+  const Case cases[] = {{"P5 70001 2 255\n", 70001, 1, 1}, {"P6 20011 2 65535\n", 20011, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    QByteArray bytes = c.header;
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        for (int channel = 0; channel < c.channels; ++channel) {
+          const int level = (x * 7 + y * 3 + channel) % 256;
+          if (c.sampleBytes == 2) bytes.append(static_cast<char>(level));  // level * 257
+          bytes.append(static_cast<char>(level));
+        }
+      }
+    }
+    const QImage image = Read(bytes);
+    ASSERT_EQ(image.size(), QSize(c.width, 2));
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const int level = (x * 7 + y * 3) % 256;
+        const QRgb expected =
+            c.channels == 1 ? Gray(level) : qRgb(level, (level + 1) % 256, (level + 2) % 256);
+        if (image.pixel(x, y) != expected) {
+          FAIL() << "pixel " << x << "," << y << ": " << std::hex << image.pixel(x, y);
+        }
+      }
+    }
+  }
+}
+
 TEST(ReadPnm, RefusesInvalidAndTruncatedData) {
   struct Case {
     const char* name;
