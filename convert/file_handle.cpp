@@ -34,12 +34,15 @@ int OpenUnshared(const std::string& fileName, OpenFor mode) {
   if (S_ISDIR(info.st_mode)) FailOpen(fd, EISDIR, fileName);
   if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) FailOpen(fd, errno, fileName);
 
-  int locked;
-  do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  // Only a lock held elsewhere refuses the file; where locks are not supported it goes on unlocked.
-  if (locked != 0 && errno == EWOULDBLOCK) FailOpen(fd, errno, fileName);
+  // Only regular files are held: a device such as /dev/null is everybody's at once.
+  if (S_ISREG(info.st_mode)) {
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    // A lock held elsewhere refuses the file; where locks are not supported it goes on unlocked.
+    if (locked != 0 && errno == EWOULDBLOCK) FailOpen(fd, errno, fileName);
+  }
 
   // Emptied only now that it is ours, so a file another process writes is never cut.
   if (mode == OpenFor::kWriting && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {

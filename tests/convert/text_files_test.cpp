@@ -142,5 +142,12 @@ TEST(TextWriter, ClosedStandardOutputIsDiskFull) {
   EXPECT_EQ(code, 101);
 }
 
+TEST(TextWriter, DevicesAreSharedEvenWhenSomebodyLocksThem) {
+  test::HeldLock lock("/dev/null");
+  TextWriter writer("/dev/null");
+  writer.Write("ab", 2);
+  EXPECT_NO_THROW(writer.Close());
+}
+
 }  // namespace
 }  // namespace tonquil
