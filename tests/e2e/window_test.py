@@ -135,6 +135,9 @@ def case_convert(x, program, work):
     cx, cy, _, _ = x.geometry(run.main)
     check((cx - left, cy - top) == ((WIDTH - 372) // 2, (HEIGHT - 314) // 2),
           f"the frame is at {(cx - left, cy - top)}")
+    # The 47 x 39 icon from the program's own resources.
+    icon = x.run("xprop", "-id", run.main, "_NET_WM_ICON")
+    check("Icon (47 x 39)" in icon, "the window does not carry the program's icon")
     run.open_picture(picture)
     run.convert()
     box = run.box("tonquil", "information")

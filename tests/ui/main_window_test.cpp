@@ -303,6 +303,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, output);
     QFETCH(QString, message);
     if (!table.isNull()) WriteFile("grayscale.txt", table);
+    // The table is checked before the question about this existing file would be asked.
+    WriteFile("Output.txt", "old");
     QVERIFY(QDir().mkpath("folder"));
     const QImage picture = Checkers(4, 3);
     form_->Image1->SetPicture(picture);
@@ -323,6 +325,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(driver.Seen()[0].text, message);
     QCOMPARE(driver.Seen()[0].role, "information");
     QCOMPARE(QDir(workDir_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(ReadFile("Output.txt"), "old");
     QCOMPARE(form_->Image1->Picture(), picture);
   }
 
