@@ -9,6 +9,11 @@
 #include "fatal_errors.h"
 #include "io_error.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TONQUIL_AVX2_PASS 1
+#endif
+
 namespace tonquil {
 namespace {
 
@@ -17,6 +22,7 @@ constexpr int kMaxSum = 3 * 255;
 // Everything the inner loop needs, looked up by r + g + b so no pixel pays for a division.
 struct SumTables {
   std::array<std::array<char, 2>, kMaxSum + 1> code;
+  std::array<std::uint32_t, kMaxSum + 1> codeWord;  // the two bytes, little-endian, for gathers
   std::array<std::uint32_t, kMaxSum + 1> gray;
 };
 
@@ -25,7 +31,10 @@ SumTables BuildSumTables(const GrayLevels& levels) {
   for (int sum = 0; sum <= kMaxSum; ++sum) {
     const int gray = sum / 3;
     const int index = gray * levels.MaxLevel / 255;
-    tables.code[sum] = levels.GrayTable[static_cast<std::size_t>(index)].bytes;
+    const auto& bytes = levels.GrayTable[static_cast<std::size_t>(index)].bytes;
+    tables.code[sum] = bytes;
+    tables.codeWord[sum] = static_cast<unsigned char>(bytes[0]) |
+                           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8;
     tables.gray[sum] = 0xFF000000u | static_cast<std::uint32_t>(gray) * 0x010101u;
   }
   return tables;
@@ -34,6 +43,48 @@ SumTables BuildSumTables(const GrayLevels& levels) {
 inline int ChannelSum(std::uint32_t pixel) {
   return static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF));
 }
+
+#ifdef TONQUIL_AVX2_PASS
+// The vector pass divides by 3 as a multiply and a shift; that is exact over every sum.
+constexpr bool ThirdByMultiplyIsExact() {
+  for (int sum = 0; sum <= kMaxSum; ++sum) {
+    if ((sum * 683) >> 11 != sum / 3) return false;
+  }
+  return true;
+}
+static_assert(ThirdByMultiplyIsExact());
+
+// Eight pixels a step: codes gathered by sum, grays computed. Returns how many pixels it did.
+__attribute__((target("avx2"))) std::int64_t ConvertRunAvx2(std::uint32_t* pixels,
+                                                            std::int64_t count, char* out,
+                                                            const std::uint32_t* codeWords) {
+  const __m256i lowByte = _mm256_set1_epi32(0xFF);
+  const __m256i third = _mm256_set1_epi32(683);
+  const __m256i spread = _mm256_set1_epi32(0x010101);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  std::int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    auto* where = reinterpret_cast<__m256i*>(pixels + i);
+    const __m256i pixel = _mm256_loadu_si256(where);
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(pixel, lowByte),
+                                          _mm256_and_si256(_mm256_srli_epi32(pixel, 8), lowByte)),
+                         _mm256_and_si256(_mm256_srli_epi32(pixel, 16), lowByte));
+    const __m256i codes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(codeWords), sum, 4);
+    // Packing works within each half; the permute brings the two halves' codes together.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(codes, codes), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm256_castsi256_si128(packed));
+    const __m256i gray = _mm256_srli_epi32(_mm256_mullo_epi32(sum, third), 11);
+    _mm256_storeu_si256(where, _mm256_or_si256(_mm256_mullo_epi32(gray, spread), opaque));
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 
 }  // namespace
 
@@ -58,7 +109,11 @@ void ConvertPicture(PixelView picture, const GrayLevels& levels, TextWriter& out
         row[x++] = tables.gray[sum];
         continue;
       }
-      for (std::int64_t i = 0; i < count; ++i) {
+      std::int64_t i = 0;
+#ifdef TONQUIL_AVX2_PASS
+      if (HasAvx2()) i = ConvertRunAvx2(row + x, count, out, tables.codeWord.data());
+#endif
+      for (; i < count; ++i) {
         const int sum = ChannelSum(row[x + i]);
         std::memcpy(out + 2 * i, tables.code[sum].data(), 2);
         row[x + i] = tables.gray[sum];

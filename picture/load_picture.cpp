@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bmp_rows.h"
+#include "large_image.h"
 #include "largest_icon.h"
 #include "opaque_rgb32.h"
 #include "picture_format.h"
@@ -61,7 +62,13 @@ QImage ReadSingleImage(QFile& file, PictureFormat format) {
   // With the size checked, the decoder may hold twice the limit: 16-bit PNGs decode to 64-bit
   // pixels before they become 32-bit ones. Without it, Qt's check is the only guard.
   AllocationLimitScope limit(sizeKnown ? 2 * kPictureLimitMegabytes : kPictureLimitMegabytes);
+  // Qt's readers decode into an image of the right size and format instead of allocating one.
   QImage image;
+  const QImage::Format decoded = reader.imageFormat();
+  if (sizeKnown && (decoded == QImage::Format_RGB32 || decoded == QImage::Format_ARGB32 ||
+                    decoded == QImage::Format_ARGB32_Premultiplied)) {
+    image = AllocateImage(QSize(std::abs(size.width()), std::abs(size.height())), decoded);
+  }
   if (!reader.read(&image)) return {};
   return image;
 }
