@@ -17,6 +17,7 @@
 
 #include "convert_picture.h"
 #include "gray_table.h"
+#include "large_image.h"
 #include "load_picture.h"
 
 namespace {
@@ -27,6 +28,15 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A fresh copy in the same kind of memory that LoadPicture decodes a large picture into.
+QImage CopyOf(const QImage& picture) {
+  QImage copy = tonquil::AllocateImage(picture.size(), picture.format());
+  for (int y = 0; y < picture.height(); ++y) {
+    std::copy_n(picture.constScanLine(y), picture.bytesPerLine(), copy.scanLine(y));
+  }
+  return copy;
 }
 
 double Seconds(Clock::time_point start) {
@@ -67,7 +77,7 @@ int main(int argc, char** argv) {
     std::vector<double> discardTimes;
     std::vector<double> writeTimes;
     for (int run = 0; run < runs; ++run) {
-      QImage picture = original.copy();  // the pass repaints what it reads
+      QImage picture = CopyOf(original);  // the pass repaints what it reads
       tonquil::PixelView view = tonquil::ViewOf(picture);
       unlink(output.c_str());
       auto start = Clock::now();
@@ -76,7 +86,7 @@ int main(int argc, char** argv) {
 
       // The same pass with the bytes discarded: what the lookups and repainting cost alone.
       // Standard output, pointed at /dev/null, is written without the lock a named file takes.
-      picture = original.copy();
+      picture = CopyOf(original);
       view = tonquil::ViewOf(picture);
       std::fflush(stdout);
       const int savedOutput = dup(STDOUT_FILENO);
