@@ -1,9 +1,10 @@
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,19 +41,23 @@ QByteArray ReadFile(const QString& name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// The folders that the open dialog has finished reading.
-QStringList loadedFolders;
-
 // Types `name` into the open dialog and confirms it, as a person would.
 ModalDriver::Action ChooseFile(const QString& name) {
   return [name](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     QVERIFY(dialog != nullptr);
-    // The folder is read in the background, and the preset name is selected once it is in; a
-    // name typed before that would be overwritten.
-    QTRY_VERIFY(loadedFolders.contains(dialog->directory().absolutePath()));
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
-    // Not Return: the name box's completion list may be up and take it.
+    // The folder is read in the background and the preset name gets selected once it is in; a
+    // selection in the file list wins over the typed name. A person would click it away first.
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    const QString expected =
+        QFileInfo(name).isAbsolute() ? name : dialog->directory().absoluteFilePath(name);
+    QTRY_VERIFY([&] {
+      for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+        if (view->selectionModel() != nullptr) view->selectionModel()->clearSelection();
+      }
+      edit->setText(name);
+      return dialog->selectedFiles() == QStringList{expected};
+    }());
     QMetaObject::invokeMethod(dialog, "accept");
   };
 }
@@ -74,9 +79,6 @@ class MainWindowTest : public QObject {
     QVERIFY(QDir::setCurrent(workDir_));
     form_ = new TForm1;
     Form1 = form_;
-    loadedFolders.clear();
-    connect(form_->OpenDialog1->findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded,
-            this, [](const QString& folder) { loadedFolders.append(folder); });
   }
 
   void cleanup() {
