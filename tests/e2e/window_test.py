@@ -9,6 +9,7 @@ import tempfile
 import time
 import zlib
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 from x_session import TestFailure, XSession, wait_for
 
 MAIN_TITLE = "Tonquil generator 1.00"
