@@ -10,7 +10,7 @@ namespace tonquil {
 // An empty name writes to standard output, which Close() flushes but does not close.
 class TextWriter {
  public:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kBlockSize = 256 * 1024;
 
   // Creates the file or empties it. Throws IoError when it cannot be opened or is held elsewhere;
   // a file that another process holds is never emptied.

@@ -156,7 +156,7 @@ TEST(ConvertPicture, AnOutputThatCannotBeOpenedPaintsNothing) {
 }
 
 TEST(ConvertPicture, AFailedWriteIsDiskFull) {
-  Picture picture{5000, 20, 5000, std::vector<std::uint32_t>(100000, Rgb(30, 0, 0))};
+  Picture picture{5000, 100, 5000, std::vector<std::uint32_t>(500000, Rgb(30, 0, 0))};
   try {
     ConvertPicture(picture.View(), TableOf({"ab"}), "/dev/full");
     FAIL() << "no error";

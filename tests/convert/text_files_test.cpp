@@ -56,15 +56,16 @@ TEST(TextWriter, HandsBytesOverInWholeBlocksAndTheRestAtClose) {
   const std::string path = dir.Path("out.txt");
   TextWriter writer(path);
   const std::string chunk(1000, 'x');
-  for (int i = 0; i < 66; ++i) writer.Write(chunk.data(), chunk.size());  // 66000 bytes
+  const std::size_t chunks = TextWriter::kBlockSize / chunk.size() + 1;
+  for (std::size_t i = 0; i < chunks; ++i) writer.Write(chunk.data(), chunk.size());
   writer.WriteLineEnd();
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_size, static_cast<off_t>(TextWriter::kBlockSize));
   writer.Close();
   const std::string bytes = test::ReadFile(path);
-  ASSERT_EQ(bytes.size(), 66002u);
-  EXPECT_EQ(bytes.substr(66000), "\r\n");
+  ASSERT_EQ(bytes.size(), chunks * chunk.size() + 2);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   EXPECT_TRUE(test::IsFree(path));
 }
 
