@@ -45,10 +45,10 @@ inline int ChannelSum(std::uint32_t pixel) {
 }
 
 #ifdef TONQUIL_AVX2_PASS
-// The vector pass divides by 3 as a multiply and a shift; that is exact over every sum.
+// The vector pass divides by 3 as a multiply keeping the high 16 bits; exact over every sum.
 constexpr bool ThirdByMultiplyIsExact() {
   for (int sum = 0; sum <= kMaxSum; ++sum) {
-    if ((sum * 683) >> 11 != sum / 3) return false;
+    if ((sum * 21846) >> 16 != sum / 3) return false;
   }
   return true;
 }
@@ -59,8 +59,7 @@ __attribute__((target("avx2"))) std::int64_t ConvertRunAvx2(std::uint32_t* pixel
                                                             std::int64_t count, char* out,
                                                             const std::uint32_t* codeWords) {
   const __m256i lowByte = _mm256_set1_epi32(0xFF);
-  const __m256i third = _mm256_set1_epi32(683);
-  const __m256i spread = _mm256_set1_epi32(0x010101);
+  const __m256i third = _mm256_set1_epi32(21846);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   std::int64_t i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -74,8 +73,11 @@ __attribute__((target("avx2"))) std::int64_t ConvertRunAvx2(std::uint32_t* pixel
     // Packing works within each half; the permute brings the two halves' codes together.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(codes, codes), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm256_castsi256_si128(packed));
-    const __m256i gray = _mm256_srli_epi32(_mm256_mullo_epi32(sum, third), 11);
-    _mm256_storeu_si256(where, _mm256_or_si256(_mm256_mullo_epi32(gray, spread), opaque));
+    // Sums fit 16 bits, so a high-half multiply by 65536 / 3 rounded up divides exactly.
+    const __m256i gray = _mm256_mulhi_epu16(sum, third);
+    const __m256i repaint = _mm256_or_si256(_mm256_or_si256(gray, _mm256_slli_epi32(gray, 8)),
+                                            _mm256_slli_epi32(gray, 16));
+    _mm256_storeu_si256(where, _mm256_or_si256(repaint, opaque));
   }
   return i;
 }
