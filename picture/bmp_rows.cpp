@@ -52,7 +52,10 @@ bool BmpHoldsItsRows(QIODevice& device) {
   const qint64 tableEnd = tableStart + colours * (headerSize == kCoreHeaderSize ? 3 : 4);
   const qint64 rowsStart = std::max(tableEnd, qint64{dataOffset});
   const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-  return device.size() - rowsStart >= rowBytes * height;
+  const qint64 available = device.size() - rowsStart;
+  if (available < 0) return false;
+  // Divided rather than multiplied: a forged header's row size times its height overflows.
+  return rowBytes == 0 || available / rowBytes >= height;
 }
 
 }  // namespace tonquil
