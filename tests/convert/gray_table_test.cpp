@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,20 @@ TEST(LoadGrayTable, ReadErrorPassesThroughAsIoError) {
     FAIL() << "no error";
   } catch (const IoError& error) {
     EXPECT_EQ(error.code(), 1005);
+  }
+}
+
+// Tables kept by the fuzzer: each one loads or is refused, whatever the buffer size.
+TEST(LoadGrayTable, KeptDamagedTablesLoadOrFailCleanly) {
+  for (const auto& entry : std::filesystem::directory_iterator(TONQUIL_TEST_DATA_DIR)) {
+    if (entry.path().filename().string().rfind("fuzz-table-", 0) != 0) continue;
+    for (const std::size_t bufferSize : {1, 3, 65536}) {
+      try {
+        const GrayLevels levels = LoadGrayTable(entry.path().string(), bufferSize);
+        EXPECT_GE(levels.MaxLevel, 0) << entry.path();
+      } catch (const FatalError&) {
+      }
+    }
   }
 }
 
