@@ -5,6 +5,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "icns_entries.h"
 #include "ico_directory.h"
 #include "picture_limits.h"
 
@@ -59,7 +60,7 @@ int IcnsDepth(const QByteArray& subType) {
 // Qt gives no ICNS size before decoding, so every image is decoded (its allocations bounded by
 // the reader's allocation limit) and the largest kept.
 QImage ReadLargestIcns(QIODevice& device) {
-  if (!device.seek(0)) return {};
+  if (!IcnsEntriesFit(device) || !device.seek(0)) return {};
   QImageReader reader(&device);
   ReadOnlyAs(reader, "icns");
   QImage best;
