@@ -1,10 +1,15 @@
 // Loads arbitrary bytes as a picture file whose extension is TONQUIL_FUZZ_EXTENSION, so the
 // extension picks the decoder as it does for a user's file, then converts what loads.
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "convert_picture.h"
 #include "gray_table.h"
@@ -17,6 +22,19 @@
 #endif
 
 namespace {
+
+constexpr std::int64_t kComparedPixels = 1 << 20;
+constexpr std::int64_t kFuzzedPixels = 1 << 22;
+
+// A few bytes may declare a picture that is allowed but takes seconds to decode and convert under
+// the sanitizers whatever else they hold; such inputs are passed over so the time goes elsewhere.
+// Sizes beyond the limit still go in: refusing them quickly is under test.
+bool IsLargeButAllowed(const QString& path) {
+  const QSize size = QImageReader(path, TONQUIL_FUZZ_EXTENSION).size();
+  const std::int64_t width = std::abs(std::int64_t{size.width()});
+  const std::int64_t height = std::abs(std::int64_t{size.height()});
+  return width * height > kFuzzedPixels && tonquil::FitsPictureLimit(width, height);
+}
 
 tonquil::GrayLevels FourLevels() {
   tonquil::GrayLevels levels;
@@ -41,6 +59,28 @@ void CheckLoaded(const QImage& image) {
   }
 }
 
+// The text art and the gray picture that the conversion must give, worked out pixel by pixel.
+struct Expected {
+  std::string textArt;
+  std::vector<QRgb> grays;
+};
+
+Expected Expect(const QImage& image, const tonquil::GrayLevels& levels) {
+  Expected expected;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int gray = (qRed(row[x]) + qGreen(row[x]) + qBlue(row[x])) / 3;
+      expected.grays.push_back(qRgb(gray, gray, gray));
+      const auto& code =
+          levels.GrayTable[static_cast<std::size_t>(gray * levels.MaxLevel / 255)].bytes;
+      expected.textArt.append(code.data(), 2);
+    }
+    expected.textArt += "\r\n";
+  }
+  return expected;
+}
+
 void CheckGray(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -53,6 +93,21 @@ void CheckGray(const QImage& image) {
   }
 }
 
+void CheckGrays(const QImage& image, const std::vector<QRgb>& grays) {
+  std::size_t next = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (row[x] != grays[next++]) tonquil::fuzz::Fail("pixel not repainted in its gray");
+    }
+  }
+}
+
+std::string ReadBack(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,14 +115,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& path = tonquil::fuzz::ScratchPath("x." TONQUIL_FUZZ_EXTENSION);
   tonquil::fuzz::WriteInput(path, data, size);
 
+  const QString fileName = QString::fromStdString(path);
+  if (IsLargeButAllowed(fileName)) return 0;
   QImage image;
   try {
-    image = tonquil::LoadPicture(QString::fromStdString(path));
+    image = tonquil::LoadPicture(fileName);
   } catch (const tonquil::PictureLoadError&) {
     return 0;
   }
   CheckLoaded(image);
-  tonquil::ConvertPicture(tonquil::ViewOf(image), levels, "/dev/null");
-  CheckGray(image);
+  // Small pictures are converted into a file and checked byte for byte and pixel for pixel;
+  // larger ones go to /dev/null and must come back gray, to keep the runs fast.
+  if (std::int64_t{image.width()} * image.height() > kComparedPixels) {
+    tonquil::ConvertPicture(tonquil::ViewOf(image), levels, "/dev/null");
+    CheckGray(image);
+    return 0;
+  }
+  const Expected expected = Expect(image, levels);
+  const std::string& output = tonquil::fuzz::ScratchPath("out.txt");
+  tonquil::ConvertPicture(tonquil::ViewOf(image), levels, output);
+  CheckGrays(image, expected.grays);
+  if (ReadBack(output) != expected.textArt) tonquil::fuzz::Fail("text art differs from the codes");
   return 0;
 }
