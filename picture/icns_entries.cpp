@@ -27,7 +27,8 @@ bool IcnsEntriesFit(QIODevice& device) {
     if (bytes.mid(offset, 4) == "TOC ") {
       for (qint64 item = offset + kEntryHeader; item + kEntryHeader <= offset + length;
            item += kEntryHeader) {
-        if (LengthAt(bytes, item + 4) > size) return false;
+        const qint64 itemLength = LengthAt(bytes, item + 4);
+        if (itemLength < kEntryHeader || itemLength > size) return false;
       }
     }
     offset += length;

@@ -65,9 +65,13 @@ QImage ReadSingleImage(QFile& file, PictureFormat format) {
   // Qt's readers decode into an image of the right size and format instead of allocating one.
   QImage image;
   const QImage::Format decoded = reader.imageFormat();
-  if (sizeKnown && (decoded == QImage::Format_RGB32 || decoded == QImage::Format_ARGB32 ||
-                    decoded == QImage::Format_ARGB32_Premultiplied)) {
+  const bool bmp = format == PictureFormat::kBmp;
+  if (sizeKnown && decoded != QImage::Format_Invalid &&
+      (bmp || decoded == QImage::Format_RGB32 || decoded == QImage::Format_ARGB32 ||
+       decoded == QImage::Format_ARGB32_Premultiplied)) {
     image = AllocateImage(QSize(std::abs(size.width()), std::abs(size.height())), decoded);
+    // A run-length BMP may skip pixels: they must not show whatever the memory held before.
+    if (bmp) image.fill(0);
   }
   if (!reader.read(&image)) return {};
   return image;

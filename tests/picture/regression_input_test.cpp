@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "load_picture.h"
 
@@ -34,6 +37,36 @@ TEST(RegressionInputs, EachLoadsOrFailsCleanly) {
       const QImage image = LoadPicture(copy);
       EXPECT_EQ(image.format(), QImage::Format_RGB32);
     } catch (const PictureLoadError&) {
+    }
+  }
+}
+
+// Leaves freed blocks of many sizes filled with `byte`, where the next allocations will find them.
+void DirtyTheHeap(int byte) {
+  std::vector<void*> blocks;
+  for (std::size_t size = 16; size <= 8192; size += 16) {
+    for (int copy = 0; copy < 4; ++copy) {
+      void* block = std::malloc(size);
+      std::memset(block, byte, size);
+      blocks.push_back(block);
+    }
+  }
+  for (void* block : blocks) std::free(block);
+}
+
+// A run-length BMP may skip pixels; what it shows must not depend on what memory held before.
+// Bytes below 16 are colours of these files' palettes, so leftovers would show.
+TEST(RegressionInputs, RunLengthBmpsGiveTheSamePictureEveryTime) {
+  const QDir data(QStringLiteral(TONQUIL_TEST_DATA_DIR));
+  const QStringList names = data.entryList({"bmp-rle*.bmp"}, QDir::Files, QDir::Name);
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    DirtyTheHeap(0x00);
+    const QImage first = LoadPicture(data.filePath(name));
+    for (const int byte : {0x01, 0x07, 0x0E, 0xFF}) {
+      DirtyTheHeap(byte);
+      EXPECT_EQ(LoadPicture(data.filePath(name)), first) << "heap filled with " << byte;
     }
   }
 }
