@@ -6,27 +6,14 @@
 
 #include "gray_table.h"
 #include "pixel_view.h"
+#include "test_files.h"
 
 namespace tonquil::stress {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+using ScratchFolder = test::ScratchDir;
+using test::ReadFile;
+using test::WriteFile;
 
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void WriteFile(const std::string& path, const std::string& bytes);
-// The file's bytes, or "<none>" when it cannot be read.
-std::string ReadFile(const std::string& path);
 // The names in a folder, sorted, joined by spaces.
 std::string FolderEntries(const std::string& folder);
 

@@ -13,6 +13,7 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const { return Path(name); }
   const std::string& path() const { return path_; }
 
  private:
@@ -20,6 +21,7 @@ class ScratchDir {
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);
+// The file's bytes, or "<none>" when it cannot be read.
 std::string ReadFile(const std::string& path);
 
 // Holds an exclusive lock on a file through a descriptor of its own, as another program would.

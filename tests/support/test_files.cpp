@@ -31,7 +31,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
+  if (!in) return "<none>";
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
