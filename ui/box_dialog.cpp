@@ -26,26 +26,27 @@ QStyle::StandardPixmap PixmapOf(BoxIcon icon) {
 
 }  // namespace
 
-BoxDialog::BoxDialog(const BoxSpec& spec)
+BoxDialog::BoxDialog(const BoxContent& content)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      icon_(spec.icon),
-      escapeAnswer_(spec.escapeAnswer),
-      closeAnswer_(spec.closeAnswer) {
-  setWindowTitle(spec.caption);
-  setWindowRole(spec.role);
+      icon_(content.icon),
+      escapeAnswer_(content.escapeAnswer),
+      closeAnswer_(content.closeAnswer) {
+  setWindowTitle(content.caption);
+  setWindowRole(content.role);
   setModal(true);
 
   auto* iconLabel = new QLabel(this);
   iconLabel->setObjectName("icon");
   const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-  iconLabel->setPixmap(style()->standardIcon(PixmapOf(spec.icon), nullptr, this).pixmap(iconSize));
+  iconLabel->setPixmap(
+      style()->standardIcon(PixmapOf(content.icon), nullptr, this).pixmap(iconSize));
   iconLabel->setAlignment(Qt::AlignTop);
 
   auto* textLabel = new QLabel(this);
   textLabel->setObjectName("text");
   textLabel->setTextFormat(Qt::PlainText);
-  QString text = spec.text;
+  QString text = content.text;
   textLabel->setText(text.replace(QLatin1Char('\r'), QLatin1Char('\n')));
 
   auto* body = new QHBoxLayout;
@@ -55,8 +56,8 @@ BoxDialog::BoxDialog(const BoxSpec& spec)
 
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  for (int i = 0; i < spec.buttons.size(); ++i) {
-    auto* button = new QPushButton(spec.buttons[i], this);
+  for (int i = 0; i < content.buttons.size(); ++i) {
+    auto* button = new QPushButton(content.buttons[i], this);
     connect(button, &QPushButton::clicked, this, [this, i] { Choose(i); });
     row->addWidget(button);
     buttons_.append(button);
@@ -69,9 +70,9 @@ BoxDialog::BoxDialog(const BoxSpec& spec)
   layout->addSpacing(8);
   layout->addLayout(row);
 
-  if (spec.defaultButton >= 0 && spec.defaultButton < buttons_.size()) {
-    buttons_[spec.defaultButton]->setDefault(true);
-    buttons_[spec.defaultButton]->setFocus();
+  if (content.defaultButton >= 0 && content.defaultButton < buttons_.size()) {
+    buttons_[content.defaultButton]->setDefault(true);
+    buttons_[content.defaultButton]->setFocus();
   }
 }
 

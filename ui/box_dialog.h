@@ -14,7 +14,7 @@ enum class BoxIcon { Information, Question, Error };
 // The answers a box can give, by button index; kNoAnswer when dismissed without one.
 inline constexpr int kNoAnswer = -1;
 
-struct BoxSpec {
+struct BoxContent {
   QString caption;
   QString text;  // a carriage return starts a new line
   BoxIcon icon = BoxIcon::Information;
@@ -30,7 +30,7 @@ class BoxDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit BoxDialog(const BoxSpec& spec);
+  explicit BoxDialog(const BoxContent& content);
 
   // Shows the box and waits; returns the index of the button chosen, or the box's answer for
   // Escape or the close box.
