@@ -4,10 +4,10 @@
 
 namespace tonquil {
 
-// False when an ICNS file declares an entry, or a table-of-contents length, that does not fit in
-// the file (Qt's decoder allocates what such a length declares before reading it), or holds a
-// packed 24-bit entry whose planes end early. True for every other file, which the decoder then
-// judges; the device is left at its start.
+// False unless a file is an ICNS file whose every entry is of a known type and holds the data
+// its type needs: lengths that fit in the file (Qt's decoder allocates what a length declares),
+// whole unpacked images and packed planes that cover every pixel (Qt leaves missing pixels
+// unset). The device is left at its start.
 bool IcnsEntriesFit(QIODevice& device);
 
 }  // namespace tonquil
