@@ -1,5 +1,6 @@
 #include "bmp_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
@@ -22,22 +23,35 @@ bool KnownHeaderSize(std::uint32_t size) {
 }
 
 // One channel of a bit-mask pixel, widened or narrowed to 8 bits and rounded to nearest.
-struct Channel {
-  std::uint32_t mask = 0;
-  int shift = 0;
-  std::uint64_t max = 0;
-
-  explicit Channel(std::uint32_t m = 0) : mask(m) {
-    if (mask == 0) return;
-    shift = std::countr_zero(mask);
-    max = mask >> shift;
+class Channel {
+ public:
+  explicit Channel(std::uint32_t mask = 0) : mask_(mask) {
+    if (mask_ == 0) return;
+    shift_ = std::countr_zero(mask_);
+    max_ = mask_ >> shift_;
+    // Channels of up to 16 bits are looked up, so a row costs no division.
+    if (max_ <= 0xFFFF) {
+      widened_.resize(max_ + 1);
+      for (std::uint64_t v = 0; v <= max_; ++v) widened_[v] = Widen(v);
+    }
   }
-  bool Contiguous() const { return mask == 0 || ((max + 1) & max) == 0; }
+  std::uint32_t mask() const { return mask_; }
+  bool Contiguous() const { return ((max_ + 1) & max_) == 0; }
   std::uint32_t Of(std::uint32_t pixel) const {
-    if (max == 0) return 0;
-    const std::uint64_t value = (pixel & mask) >> shift;
-    return static_cast<std::uint32_t>((value * 255 + max / 2) / max);
+    if (mask_ == 0) return 0;
+    const std::uint32_t value = (pixel & mask_) >> shift_;
+    return widened_.empty() ? Widen(value) : widened_[value];
   }
+
+ private:
+  std::uint8_t Widen(std::uint64_t value) const {
+    return static_cast<std::uint8_t>((value * 255 + max_ / 2) / max_);
+  }
+
+  std::uint32_t mask_ = 0;
+  int shift_ = 0;
+  std::uint64_t max_ = 0;
+  std::vector<std::uint8_t> widened_;
 };
 
 struct Dib {
@@ -139,13 +153,7 @@ bool ReadHeader(ByteReader& in, bool icon, Dib& dib) {
 
 class PixelDecoder {
  public:
-  explicit PixelDecoder(const Dib& dib) : dib_(dib) {
-    if (dib.bitCount == 16) {
-      // Every 16-bit value once, so the rows are plain look-ups.
-      table_.resize(65536);
-      for (std::uint32_t v = 0; v < 65536; ++v) table_[v] = Masked(v);
-    }
-  }
+  explicit PixelDecoder(const Dib& dib) : dib_(dib) {}
 
   void Row(const std::uint8_t* in, std::uint32_t* out) const {
     const int width = dib_.width;
@@ -163,7 +171,7 @@ class PixelDecoder {
         break;
       }
       case 16:
-        for (int x = 0; x < width; ++x) out[x] = table_[Little16(in + 2 * x)];
+        for (int x = 0; x < width; ++x) out[x] = Masked(Little16(in + 2 * x));
         break;
       case 24:
         for (int x = 0; x < width; ++x) {
@@ -180,12 +188,11 @@ class PixelDecoder {
  private:
   std::uint32_t Masked(std::uint32_t pixel) const {
     const auto& c = dib_.channels;
-    const std::uint32_t alpha = c[3].mask != 0 ? c[3].Of(pixel) : 255;
+    const std::uint32_t alpha = c[3].mask() != 0 ? c[3].Of(pixel) : 255;
     return alpha << 24 | c[0].Of(pixel) << 16 | c[1].Of(pixel) << 8 | c[2].Of(pixel);
   }
 
   const Dib& dib_;
-  std::vector<std::uint32_t> table_;
 };
 
 // The rows after the header; with `icon`, the AND mask after them. Every pixel is written or the
@@ -198,7 +205,7 @@ RgbPicture ReadRows(ByteReader& in, const Dib& dib, bool icon) {
   if (remaining >= 0 && remaining / (rowBytes + maskRowBytes) < dib.height) return {};
 
   RgbPicture picture = AllocatePicture(dib.width, dib.height);
-  picture.hasAlpha = icon || dib.channels[3].mask != 0;
+  picture.hasAlpha = icon || dib.channels[3].mask() != 0;
   const PixelDecoder decoder(dib);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(rowBytes, maskRowBytes)));
   for (int y = 0; y < dib.height; ++y) {
