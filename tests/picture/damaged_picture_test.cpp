@@ -87,6 +87,22 @@ std::vector<Sample> Samples() {
       {"picture.cur", testing::IconFile(2, {testing::BmpIconImage(Varied(6, 5))})},
       {"picture.icns", Icns()},
       {"picture.jpg", Encoded(VariedOpaque(16, 16), "jpeg", 80)},
+      {"565-v5.bmp", testing::Bmp({124, 16, testing::kBitFields, testing::k565, 3},
+                                  {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410})},
+      {"1555.bmp", testing::Bmp({124, 16, testing::kBitFields, testing::k1555, 2},
+                                {0xFC00, 0x7C00, 0x83E0, 0x001F, 0x8000})},
+      {"101010.bmp", testing::Bmp({40, 32, testing::kBitFields, testing::k101010, 2},
+                                  {0x3FFFFFFF, 0x3FF00000, 0x000FFC00, 0x20080200})},
+      {"masked24.ico",
+       testing::IconFile(1, {testing::MaskedIcon(24, {false, true, false, true, true}, 3)})},
+      {"unused-entries.icns",
+       testing::IcnsFile({{"TOC ", QByteArray("ic07\0\0\0\x10", 8)},
+                          {"slct", testing::IcnsFile({{"icp4", Encoded(Varied(4, 4), "png")}})},
+                          {"ic07", Encoded(Varied(6, 5), "png")}})},
+      {"named.xpm",
+       "/* XPM */\nstatic char *n[] = {\n\"4 2 3 2\",\n\"r. c red\",\n\"s  c Light Sky Blue\",\n"
+       "\"nn c None\",\n\"r.s nnr.\",\n\"nnnns r.\"\n};\n"},
+      {"xpm2.xpm", "! XPM2\n3 2 2 1\na c #FFF\nb c gray50\naba\nbab\n"},
   };
 }
 

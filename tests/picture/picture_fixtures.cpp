@@ -36,18 +36,6 @@ QByteArray BigEndian32(quint32 value) {
   return bytes;
 }
 
-void AppendLittle16(QByteArray& bytes, quint16 value) {
-  char raw[2];
-  qToLittleEndian(value, raw);
-  bytes.append(raw, 2);
-}
-
-void AppendLittle32(QByteArray& bytes, quint32 value) {
-  char raw[4];
-  qToLittleEndian(value, raw);
-  bytes.append(raw, 4);
-}
-
 QByteArray BmpInfoHeader(int width, int height, int bitCount, int colours) {
   QByteArray header;
   AppendLittle32(header, 40);
@@ -72,6 +60,87 @@ QByteArray ShownMask(int width, int height) {
 }  // namespace
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+void AppendLittle16(QByteArray& bytes, quint32 value) {
+  char raw[2];
+  qToLittleEndian(static_cast<quint16>(value), raw);
+  bytes.append(raw, 2);
+}
+
+void AppendLittle32(QByteArray& bytes, quint32 value) {
+  char raw[4];
+  qToLittleEndian(value, raw);
+  bytes.append(raw, 4);
+}
+
+// A BMP file of the given pixels, each stored in bitCount / 8 bytes.
+QByteArray Bmp(const BmpLayout& layout, const std::vector<quint32>& pixels) {
+  QByteArray header;
+  AppendLittle32(header, static_cast<quint32>(layout.headerSize));
+  AppendLittle32(header, static_cast<quint32>(pixels.size()));
+  AppendLittle32(header, static_cast<quint32>(layout.topDown ? -layout.rows : layout.rows));
+  AppendLittle16(header, 1);
+  AppendLittle16(header, static_cast<quint32>(layout.bitCount));
+  AppendLittle32(header, layout.compression);
+  header.append(QByteArray(20, '\0'));  // image size, resolution, colours used and important
+  QByteArray masks;
+  for (const quint32 mask : layout.masks) AppendLittle32(masks, mask);
+  if (layout.headerSize == 40) {
+    header += masks;
+  } else {
+    header += masks.leftJustified(16, '\0', true);
+    header = header.leftJustified(layout.headerSize, '\0', true);
+  }
+  QByteArray rows;
+  for (int y = 0; y < layout.rows; ++y) {
+    const qsizetype start = rows.size();
+    for (const quint32 pixel : pixels) {
+      if (layout.bitCount == 16) {
+        AppendLittle16(rows, pixel);
+      } else {
+        AppendLittle32(rows, pixel);
+      }
+    }
+    while ((rows.size() - start) % 4 != 0) rows.append('\0');
+  }
+  QByteArray file = "BM";
+  AppendLittle32(file, static_cast<quint32>(14 + header.size() + rows.size()));
+  AppendLittle32(file, 0);
+  AppendLittle32(file, static_cast<quint32>(14 + header.size()));
+  return file + header + rows;
+}
+
+// An icon image as a BMP of `bitCount` bits (1, 4, 8 or 24) whose colour rows are all black, with
+// an AND mask that hides the pixels marked in `hidden`.
+QByteArray MaskedIconImage(int bitCount, const std::vector<bool>& hidden, int rows) {
+  const int width = static_cast<int>(hidden.size());
+  QByteArray image;
+  AppendLittle32(image, 40);
+  AppendLittle32(image, static_cast<quint32>(width));
+  AppendLittle32(image, static_cast<quint32>(2 * rows));
+  AppendLittle16(image, 1);
+  AppendLittle16(image, static_cast<quint32>(bitCount));
+  image.append(QByteArray(24, '\0'));
+  if (bitCount <= 8) {
+    for (int i = 0; i < (1 << bitCount); ++i) AppendLittle32(image, i == 0 ? 0 : 0xFFFFFF);
+  }
+  const int colourRowBytes = (width * bitCount + 31) / 32 * 4;
+  const int maskRowBytes = (width + 31) / 32 * 4;
+  image += QByteArray(colourRowBytes * rows, '\0');  // index 0 or the colour black
+  for (int y = 0; y < rows; ++y) {
+    QByteArray mask(maskRowBytes, '\0');
+    for (int x = 0; x < width; ++x) {
+      if (hidden[static_cast<std::size_t>(x)])
+        mask[x / 8] = static_cast<char>(mask[x / 8] | (0x80 >> (x % 8)));
+    }
+    image += mask;
+  }
+  return image;
+}
+
+IconImage MaskedIcon(int bitCount, const std::vector<bool>& hidden, int rows) {
+  return {MaskedIconImage(bitCount, hidden, rows), static_cast<int>(hidden.size()), rows, bitCount};
+}
 
 FixtureDir::FixtureDir() {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder");

@@ -50,6 +50,38 @@ IconImage PaletteBmpIconImage(int width, int height, QRgb colour);
 // An icon image stored as a PNG.
 IconImage PngIconImage(const QImage& picture);
 
+inline constexpr quint32 kRgb = 0;
+inline constexpr quint32 kBitFields = 3;
+inline constexpr quint32 kAlphaBitFields = 6;
+
+struct BmpLayout {
+  int headerSize = 40;  // 40, 52, 56, 108 or 124
+  int bitCount = 16;
+  quint32 compression = kBitFields;
+  std::vector<quint32> masks;  // red, green, blue and maybe alpha
+  int rows = 1;                // the pixels repeated on every row
+  bool topDown = false;
+};
+
+// A BMP file of the given pixels, each stored in bitCount / 8 bytes, one row per layout row.
+QByteArray Bmp(const BmpLayout& layout, const std::vector<quint32>& pixels);
+
+// Masks of common layouts: red, green, blue and maybe alpha.
+inline const std::vector<quint32> k555 = {0x7C00, 0x03E0, 0x001F};
+inline const std::vector<quint32> k565 = {0xF800, 0x07E0, 0x001F};
+inline const std::vector<quint32> k1555 = {0x7C00, 0x03E0, 0x001F, 0x8000};
+inline const std::vector<quint32> k4444 = {0x0F00, 0x00F0, 0x000F, 0xF000};
+inline const std::vector<quint32> k101010 = {0x3FF00000, 0x000FFC00, 0x000003FF};
+inline const std::vector<quint32> k8888 = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+
+// An icon image as a BMP of `bitCount` bits (1, 4, 8 or 24) whose colour rows are all black, with
+// an AND mask that hides the pixels marked in `hidden`.
+QByteArray MaskedIconImage(int bitCount, const std::vector<bool>& hidden, int rows);
+IconImage MaskedIcon(int bitCount, const std::vector<bool>& hidden, int rows = 2);
+
+void AppendLittle16(QByteArray& bytes, quint32 value);
+void AppendLittle32(QByteArray& bytes, quint32 value);
+
 // An ICNS file of (type code, data) blocks.
 QByteArray IcnsFile(const std::vector<std::pair<QByteArray, QByteArray>>& blocks);
 

@@ -15,8 +15,20 @@
 namespace tonquil {
 namespace {
 
+using testing::Bmp;
 using testing::Encoded;
 using testing::FixtureDir;
+using testing::k101010;
+using testing::k1555;
+using testing::k4444;
+using testing::k555;
+using testing::k565;
+using testing::k8888;
+using testing::kAlphaBitFields;
+using testing::kBitFields;
+using testing::kRgb;
+using testing::MaskedIcon;
+using testing::MaskedIconImage;
 
 // Level L is written as the two letters 'A' + L / 16 and 'a' + L % 16.
 GrayLevels AllLevels() {
@@ -43,104 +55,6 @@ std::vector<int> FirstRowLevels(const FixtureDir& dir, const QString& picturePat
     levels.push_back((art[i] - 'A') * 16 + (art[i + 1] - 'a'));
   }
   return levels;
-}
-
-void Append16(QByteArray& bytes, quint32 value) {
-  bytes.append(static_cast<char>(value & 0xFF));
-  bytes.append(static_cast<char>((value >> 8) & 0xFF));
-}
-void Append32(QByteArray& bytes, quint32 value) {
-  Append16(bytes, value & 0xFFFF);
-  Append16(bytes, value >> 16);
-}
-
-constexpr quint32 kRgb = 0;
-constexpr quint32 kBitFields = 3;
-constexpr quint32 kAlphaBitFields = 6;
-
-struct BmpLayout {
-  int headerSize = 40;  // 40, 52, 56, 108 or 124
-  int bitCount = 16;
-  quint32 compression = kBitFields;
-  std::vector<quint32> masks;  // red, green, blue and maybe alpha
-  int rows = 1;                // the pixels repeated on every row
-  bool topDown = false;
-};
-
-// A BMP file of the given pixels, each stored in bitCount / 8 bytes.
-QByteArray Bmp(const BmpLayout& layout, const std::vector<quint32>& pixels) {
-  QByteArray header;
-  Append32(header, static_cast<quint32>(layout.headerSize));
-  Append32(header, static_cast<quint32>(pixels.size()));
-  Append32(header, static_cast<quint32>(layout.topDown ? -layout.rows : layout.rows));
-  Append16(header, 1);
-  Append16(header, static_cast<quint32>(layout.bitCount));
-  Append32(header, layout.compression);
-  header.append(QByteArray(20, '\0'));  // image size, resolution, colours used and important
-  QByteArray masks;
-  for (const quint32 mask : layout.masks) Append32(masks, mask);
-  if (layout.headerSize == 40) {
-    header += masks;
-  } else {
-    header += masks.leftJustified(16, '\0', true);
-    header = header.leftJustified(layout.headerSize, '\0', true);
-  }
-  QByteArray rows;
-  for (int y = 0; y < layout.rows; ++y) {
-    const qsizetype start = rows.size();
-    for (const quint32 pixel : pixels) {
-      if (layout.bitCount == 16) {
-        Append16(rows, pixel);
-      } else {
-        Append32(rows, pixel);
-      }
-    }
-    while ((rows.size() - start) % 4 != 0) rows.append('\0');
-  }
-  QByteArray file = "BM";
-  Append32(file, static_cast<quint32>(14 + header.size() + rows.size()));
-  Append32(file, 0);
-  Append32(file, static_cast<quint32>(14 + header.size()));
-  return file + header + rows;
-}
-
-const std::vector<quint32> k555 = {0x7C00, 0x03E0, 0x001F};
-const std::vector<quint32> k565 = {0xF800, 0x07E0, 0x001F};
-const std::vector<quint32> k1555 = {0x7C00, 0x03E0, 0x001F, 0x8000};
-const std::vector<quint32> k4444 = {0x0F00, 0x00F0, 0x000F, 0xF000};
-const std::vector<quint32> k101010 = {0x3FF00000, 0x000FFC00, 0x000003FF};
-const std::vector<quint32> k8888 = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-
-// An icon image as a BMP of `bitCount` bits (1, 4, 8 or 24) whose colour rows are all black, with
-// an AND mask that hides the pixels marked in `hidden`.
-QByteArray MaskedIconImage(int bitCount, const std::vector<bool>& hidden, int rows) {
-  const int width = static_cast<int>(hidden.size());
-  QByteArray image;
-  Append32(image, 40);
-  Append32(image, static_cast<quint32>(width));
-  Append32(image, static_cast<quint32>(2 * rows));
-  Append16(image, 1);
-  Append16(image, static_cast<quint32>(bitCount));
-  image.append(QByteArray(24, '\0'));
-  if (bitCount <= 8) {
-    for (int i = 0; i < (1 << bitCount); ++i) Append32(image, i == 0 ? 0 : 0xFFFFFF);
-  }
-  const int colourRowBytes = (width * bitCount + 31) / 32 * 4;
-  const int maskRowBytes = (width + 31) / 32 * 4;
-  image += QByteArray(colourRowBytes * rows, '\0');  // index 0 or the colour black
-  for (int y = 0; y < rows; ++y) {
-    QByteArray mask(maskRowBytes, '\0');
-    for (int x = 0; x < width; ++x) {
-      if (hidden[static_cast<std::size_t>(x)])
-        mask[x / 8] = static_cast<char>(mask[x / 8] | (0x80 >> (x % 8)));
-    }
-    image += mask;
-  }
-  return image;
-}
-
-testing::IconImage MaskedIcon(int bitCount, const std::vector<bool>& hidden, int rows = 2) {
-  return {MaskedIconImage(bitCount, hidden, rows), static_cast<int>(hidden.size()), rows, bitCount};
 }
 
 // A 32-bit icon image, opaque black, whose AND mask marks every pixel: its alpha decides.
@@ -339,7 +253,7 @@ TEST(PictureVariants, SixteenBitRowsKeepTheirOrder) {
       const quint32 red = static_cast<quint32>(x % 32);
       const quint32 green = static_cast<quint32>((x + y) % 64);
       const quint32 blue = static_cast<quint32>(y % 32);
-      Append16(rows, red << 11 | green << 5 | blue);
+      testing::AppendLittle16(rows, red << 11 | green << 5 | blue);
       expected.setPixel(
           x, y,
           qRgb(static_cast<int>((red * 255 + 15) / 31), static_cast<int>((green * 255 + 31) / 63),

@@ -27,6 +27,23 @@ QByteArray BmpClaiming(qint32 width, qint32 height) {
   return bmp;
 }
 
+QByteArray BitMaskBmpClaiming(qint32 width, qint32 height) {
+  QByteArray bmp = testing::Bmp({124, 16, testing::kBitFields, testing::k565, 2}, {0, 0});
+  qToLittleEndian(width, bmp.data() + 18);
+  qToLittleEndian(height, bmp.data() + 22);
+  return bmp;
+}
+
+// A 24-bit icon image with its AND mask, whose header claims more.
+QByteArray MaskedIcoClaiming(quint32 width, quint32 height) {
+  testing::IconImage image = testing::MaskedIcon(24, {false, true});
+  qToLittleEndian(width, image.data.data() + 4);
+  qToLittleEndian(2 * height, image.data.data() + 8);
+  image.listedWidth = 0;
+  image.listedHeight = 0;
+  return testing::IconFile(1, {image});
+}
+
 QByteArray JpegClaiming(quint16 width, quint16 height) {
   QByteArray jpeg = Encoded(Filled(8, 8, qRgb(1, 2, 3), QImage::Format_RGB32), "jpeg");
   const qsizetype frame = jpeg.indexOf("\xFF\xC0");  // baseline frame header
@@ -76,6 +93,12 @@ TEST(SizeBomb, HeadersAboveTheLimitFailFast) {
       {"over.jpeg", JpegClaiming(16385, 16384)},
       {"bomb.xpm", XpmClaiming("100000 100000")},
       {"over.xpm", XpmClaiming("16385 16384")},
+      {"xpm2-bomb.xpm", "! XPM2\n100000 100000 1 1\na c red\naaaa\n"},
+      {"bit-mask-bomb.bmp", BitMaskBmpClaiming(100000, 100000)},
+      {"bit-mask-over.bmp", BitMaskBmpClaiming(16385, 16384)},
+      {"bit-mask-top-down.bmp", BitMaskBmpClaiming(16385, -16384)},
+      {"masked-bomb.ico", MaskedIcoClaiming(100000, 100000)},
+      {"masked-over.ico", MaskedIcoClaiming(16385, 16384)},
       {"bmp-bomb.ico", IcoWithBmpClaiming(1, 100000, 100000)},
       {"bmp-over.ico", IcoWithBmpClaiming(1, 16385, 16384)},
       {"png-bomb.ico", IcoWithPngClaiming(100000, 100000)},
