@@ -63,16 +63,15 @@ class CleanupSignalsBlocked {
   sigset_t previous_;
 };
 
-// Gives the new file `fd` the owner, group and permission bits of `old` as far as we may. A
-// set-user-ID or set-group-ID bit is only kept with the owner or group it belongs to.
-void TakeOverAttributes(int fd, const struct stat& old) {
+// Gives the new file `fd` the owner and group of `old` as far as we may, and returns the
+// permission bits it is to get: a set-user-ID or set-group-ID bit only with its owner or group.
+mode_t TakeOverOwner(int fd, const struct stat& old) {
   mode_t mode = old.st_mode & 07777;
   if (fchown(fd, old.st_uid, old.st_gid) != 0) {
     mode &= ~S_ISUID;
     if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~S_ISGID;
   }
-  // Where the mode cannot be set the file stays 0600: never more open than the old one.
-  fchmod(fd, mode);
+  return mode;
 }
 
 // A new, empty file beside `path`, removed again unless renamed over `path`.
@@ -103,7 +102,7 @@ class TemporaryFile {
       const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                           old == nullptr ? 0666 : 0600);
       if (fd >= 0) {
-        if (old != nullptr) TakeOverAttributes(fd, *old);
+        if (old != nullptr) mode_ = TakeOverOwner(fd, *old);
         close(fd);
         name_ = std::move(candidate);
         std::memcpy(gPendingTemporary, name_.c_str(), name_.size() + 1);
@@ -127,6 +126,9 @@ class TemporaryFile {
 
   // Returns false with errno set when the rename fails; the file is then still removed later.
   bool RenameOver(const std::string& path) {
+    // Only now: writing clears the set-ID bits of a file that is not root's. Where the mode
+    // cannot be set the file stays 0600, never more open than the old one.
+    if (mode_) chmod(name_.c_str(), *mode_);
     CleanupSignalsBlocked blocked;
     if (rename(name_.c_str(), path.c_str()) != 0) return false;
     name_.clear();
@@ -136,6 +138,7 @@ class TemporaryFile {
 
  private:
   std::string name_;
+  std::optional<mode_t> mode_;  // the old file's, for a replacement
 };
 
 // An existing regular target is opened for writing, without truncating it, to check that it may

@@ -121,7 +121,7 @@ TEST(CliOutputFile, ReplacementKeepsOwnerAndGroupWhereItMay) {
       {"root keeps another user's file his", std::nullopt, *nobody, 0640, *nobody, 0640},
       {"root keeps both set-ID bits", std::nullopt, *nobody, 06750, *nobody, 06750},
       {"a user may not give the file to root", nobody, root, 06666, *nobody, 0666},
-      {"a user keeps a group of his own", nobody, {0, nobody->gid}, 02666, *nobody, 02666},
+      {"a user keeps a group of his own", nobody, {0, nobody->gid}, 02775, *nobody, 02775},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
