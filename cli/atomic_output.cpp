@@ -63,11 +63,23 @@ class CleanupSignalsBlocked {
   sigset_t previous_;
 };
 
+// Gives the new file `fd` the owner and group of `old` as far as we may, and returns the
+// permission bits it is to get: a set-user-ID or set-group-ID bit only with its owner or group.
+mode_t TakeOverOwner(int fd, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    mode &= ~S_ISUID;
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~S_ISGID;
+  }
+  return mode;
+}
+
 // A new, empty file beside `path`, removed again unless renamed over `path`.
 class TemporaryFile {
  public:
-  // Leaves name() empty when no file could be created.
-  explicit TemporaryFile(const std::string& path) {
+  // Leaves name() empty when no file could be created. With `old`, the file of `path` that is
+  // replaced, the new file takes over its attributes; else it gets the mode of any new file.
+  TemporaryFile(const std::string& path, const struct stat* old) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -85,10 +97,12 @@ class TemporaryFile {
       std::string candidate = folder + "." + base + ".";
       for (std::size_t i = 0; i < kSuffixLength; ++i) candidate += kLetters[pick(randomSource)];
       CleanupSignalsBlocked blocked;
-      // 0666 like any new file, so the umask decides the final mode.
-      const int fd =
-          open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      // A new target gets 0666 like any new file, so the umask decides; a replacement starts
+      // private until it has the old file's mode.
+      const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                          old == nullptr ? 0666 : 0600);
       if (fd >= 0) {
+        if (old != nullptr) mode_ = TakeOverOwner(fd, *old);
         close(fd);
         name_ = std::move(candidate);
         std::memcpy(gPendingTemporary, name_.c_str(), name_.size() + 1);
@@ -112,6 +126,9 @@ class TemporaryFile {
 
   // Returns false with errno set when the rename fails; the file is then still removed later.
   bool RenameOver(const std::string& path) {
+    // Only now: writing clears the set-ID bits of a file that is not root's. Where the mode
+    // cannot be set the file stays 0600, never more open than the old one.
+    if (mode_) chmod(name_.c_str(), *mode_);
     CleanupSignalsBlocked blocked;
     if (rename(name_.c_str(), path.c_str()) != 0) return false;
     name_.clear();
@@ -121,6 +138,7 @@ class TemporaryFile {
 
  private:
   std::string name_;
+  std::optional<mode_t> mode_;  // the old file's, for a replacement
 };
 
 // An existing regular target is opened for writing, without truncating it, to check that it may
@@ -151,22 +169,49 @@ struct Destination {
   std::string path;  // the file to replace, links resolved
   bool replace = false;
   bool exists = false;
+  struct stat info {};  // of the existing file
 };
 
 Destination Classify(const std::string& target) {
-  struct stat info {};
+  Destination destination{target};
+  struct stat& info = destination.info;
   if (lstat(target.c_str(), &info) != 0) {
-    // A new file; a name that cannot be reached fails when the temporary file is created.
-    return {target, true, false};
+    // A name the system refuses (too long, a file as a folder) would only fail at the rename,
+    // after all the work; a missing folder fails when the temporary file is created.
+    if (errno != ENOENT) throw OutputOpenError(target);
+    destination.replace = true;
+    return destination;
   }
-  if (!S_ISLNK(info.st_mode)) return {target, S_ISREG(info.st_mode), true};
+  destination.exists = true;
+  if (!S_ISLNK(info.st_mode)) {
+    destination.replace = S_ISREG(info.st_mode);
+    return destination;
+  }
 
   char* resolved = realpath(target.c_str(), nullptr);
-  if (resolved == nullptr) return {target, false, false};  // dangling: opening it creates the file
+  if (resolved == nullptr) {
+    destination.exists = false;  // dangling: opening it creates the file
+    return destination;
+  }
   std::string path(resolved);
   std::free(resolved);
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {target, false, true};
-  return {path, true, true};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return destination;
+  destination.path = std::move(path);
+  destination.replace = true;
+  return destination;
+}
+
+// In a sticky folder such as /tmp only the owner of a file or of the folder (or root) may
+// rename over it; found now, not after the conversion.
+bool FolderForbidsReplacing(const Destination& destination) {
+  const std::size_t slash = destination.path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : destination.path.substr(0, slash + 1);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) return true;
+  const uid_t self = geteuid();
+  return (info.st_mode & S_ISVTX) != 0 && self != 0 && self != info.st_uid &&
+         self != destination.info.st_uid;
 }
 
 }  // namespace
@@ -182,9 +227,9 @@ void WriteOutputFile(const std::string& target,
   std::optional<TargetLock> lock;
   if (destination.exists) {
     lock.emplace(destination.path);
-    if (!lock->held()) throw OutputOpenError(target);
+    if (!lock->held() || FolderForbidsReplacing(destination)) throw OutputOpenError(target);
   }
-  TemporaryFile temporary(destination.path);
+  TemporaryFile temporary(destination.path, destination.exists ? &destination.info : nullptr);
   if (temporary.name().empty()) throw OutputOpenError(target);
   try {
     write(temporary.name());

@@ -1,6 +1,8 @@
 #include "cli_harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,21 @@ std::map<std::string, std::string> Scratch::Snapshot() const {
   return entries;
 }
 
+void Scratch::HandTo(uid_t uid, gid_t gid) const {
+  if (lchown(root_.c_str(), uid, gid) != 0) throw std::runtime_error("chown failed");
+  for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+    if (lchown(entry.path().c_str(), uid, gid) != 0) throw std::runtime_error("chown failed");
+  }
+}
+
+std::optional<TestUser> UnprivilegedUser() {
+  if (geteuid() != 0) return std::nullopt;
+  const passwd* user = getpwnam("nobody");
+  const group* users = getgrnam("nogroup");
+  if (user == nullptr || users == nullptr) throw std::runtime_error("no user nobody:nogroup");
+  return TestUser{user->pw_uid, users->gr_gid};
+}
+
 namespace {
 
 std::string StandardOutputPath(const CliSettings& settings) {
@@ -100,10 +117,15 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(directory.c_str()) != 0) {
+    if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
       _exit(127);
     }
+    // Group first: once the user is changed, the group can no longer be.
+    if (settings.user && (setgroups(0, nullptr) != 0 || setgid(settings.user->gid) != 0 ||
+                          setuid(settings.user->uid) != 0)) {
+      _exit(127);
+    }
+    if (chdir(directory.c_str()) != 0) _exit(127);
     umask(settings.umask);
     if (settings.fileSizeLimit) {
       const rlimit limit{*settings.fileSizeLimit, *settings.fileSizeLimit};

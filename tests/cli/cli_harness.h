@@ -27,11 +27,24 @@ class Scratch {
   // Every entry below work(), by relative name: file contents, "<link> target", "<dir>", "<fifo>".
   std::map<std::string, std::string> Snapshot() const;
 
+  // Gives the whole scratch folder, as it is now, to `uid` and `gid`, so a CLI run as that user
+  // can reach it.
+  void HandTo(uid_t uid, gid_t gid) const;
+
  private:
   std::filesystem::path root_;
   std::filesystem::path work_;
   std::filesystem::path capture_;
 };
+
+struct TestUser {
+  uid_t uid;
+  gid_t gid;
+};
+
+// Root may write any file and replace files in any folder, so permission cases run the CLI as
+// nobody:nogroup when the tests run as root; nullopt for anyone else, whose own rights apply.
+std::optional<TestUser> UnprivilegedUser();
 
 struct CliSettings {
   std::filesystem::path workingDirectory;
@@ -39,6 +52,7 @@ struct CliSettings {
   std::optional<std::string> standardOutput;  // a file to send stdout to instead of capturing it
   std::optional<rlim_t> fileSizeLimit;        // RLIMIT_FSIZE in bytes
   mode_t umask = 022;
+  std::optional<TestUser> user;  // run as this user, with no supplementary groups
 };
 
 struct CliResult {

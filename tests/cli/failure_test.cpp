@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,27 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
        SetUpWorkedExample,
        {"--output", "nowhere/out.txt", "p.png"},
        "nowhere/out.txt: Output file open error"},
+      // Under the size limit a conversion would fail as "Disk Full": the name is refused first.
+      {"output name with a part over 255 bytes",
+       [](const Scratch& s) {
+         SetUpWorkedExample(s);
+         SaveLargePicture(s);
+       },
+       {"--output", std::string(256, 'n'), "big.png"},
+       std::string(256, 'n') + ": Output file open error",
+       1000},
+      {"output folder missing, nothing converted first",
+       [](const Scratch& s) {
+         SetUpWorkedExample(s);
+         SaveLargePicture(s);
+       },
+       {"--output", "nowhere/out.txt", "big.png"},
+       "nowhere/out.txt: Output file open error",
+       1000},
+      {"output below a file",
+       SetUpWorkedExample,
+       {"--output", "p.png/out.txt", "p.png"},
+       "p.png/out.txt: Output file open error"},
       {"output is a folder",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -195,17 +218,61 @@ TEST(CliFailures, StandardOutputThatFailsIsReported) {
   }
 }
 
-// Root may write any file, so this only shows for other users.
-TEST(CliFailures, ReadOnlyOutputIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
-  Scratch scratch;
-  SetUpWorkedExample(scratch);
-  WriteBytes(scratch / "out.txt", kOldArt);
-  fs::permissions(scratch / "out.txt", fs::perms::owner_read);
-  const CliResult result = RunCli({"--output", "out.txt", "p.png"}, scratch);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "tonquil-cli: out.txt: Output file open error\n");
-  EXPECT_EQ(ReadBytes(scratch / "out.txt"), kOldArt);
+// Targets that the window might write but that cannot be replaced whole are refused before any
+// conversion, and keep their contents: the CLI never writes them in place. Root may write and
+// replace anything, so as root the CLI runs as an unprivileged user.
+TEST(CliFailures, TargetsThatCannotBeReplacedAreRefusedAndKept) {
+  const std::optional<TestUser> nobody = UnprivilegedUser();
+  struct Case {
+    const char* name;
+    std::function<void(const Scratch&)> setUp;  // the scratch folder is the user's by then
+    std::string output;
+    bool needsRoot = false;
+  };
+  const auto oldArt = [](const Scratch& s, const char* name, fs::perms mode) {
+    WriteBytes(s / name, kOldArt);
+    fs::permissions(s / name, mode);
+  };
+  const Case cases[] = {
+      {"read-only file", [&](const Scratch& s) { oldArt(s, "out.txt", fs::perms::owner_read); },
+       "out.txt"},
+      {"writable file in a read-only folder",
+       [&](const Scratch& s) {
+         oldArt(s, "sub/out.txt", fs::perms::owner_read | fs::perms::owner_write);
+         fs::permissions(s / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       "sub/out.txt"},
+      {"someone else's writable file in a sticky folder",
+       [&](const Scratch& s) {
+         oldArt(s, "sub/out.txt", fs::perms::all);
+         ASSERT_EQ(chown((s / "sub/out.txt").c_str(), 0, 0), 0);
+         ASSERT_EQ(chown((s / "sub").c_str(), 0, 0), 0);
+         fs::permissions(s / "sub", fs::perms::all | fs::perms::sticky_bit);
+       },
+       "sub/out.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !nobody) {
+      std::cout << "[ NOTE     ] " << c.name << ": needs root to own a file for another user\n";
+      continue;
+    }
+    Scratch scratch;
+    fs::create_directory(scratch / "sub");
+    SetUpWorkedExample(scratch);
+    SaveLargePicture(scratch);
+    if (nobody) scratch.HandTo(nobody->uid, nobody->gid);
+    c.setUp(scratch);
+    const auto before = scratch.Snapshot();
+
+    CliSettings settings = SettingsFor(scratch);
+    settings.user = nobody;
+    settings.fileSizeLimit = 1000;  // a conversion would end in "Disk Full"
+    const CliResult result = RunCli({"--output", c.output, "big.png"}, settings);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "tonquil-cli: " + c.output + ": Output file open error\n");
+    EXPECT_EQ(scratch.Snapshot(), before);
+  }
 }
 
 }  // namespace

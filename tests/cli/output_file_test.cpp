@@ -24,9 +24,9 @@ mode_t ModeOf(const fs::path& path) {
   return info.st_mode & 07777;
 }
 
-// A replaced or new output ends up complete, with the mode any new file gets, and beside it
-// nothing but what was there before.
-TEST(CliOutputFile, IsReplacedWholeWithTheModeOfANewFile) {
+// A replaced or new output ends up complete, beside it nothing but what was there before. A
+// replaced file keeps its mode, whatever the umask; a new one gets the mode of any new file.
+TEST(CliOutputFile, IsReplacedWholeKeepingTheOldMode) {
   const std::string longName(250, 'n');
   struct Case {
     const char* name;
@@ -35,6 +35,13 @@ TEST(CliOutputFile, IsReplacedWholeWithTheModeOfANewFile) {
     std::string written;  // the file that must hold the text art
     mode_t umask;
   };
+  const auto oldFile = [](const char* name, fs::perms mode) {
+    return [=](const Scratch& s) {
+      WriteBytes(s / name, "old");
+      fs::permissions(s / name, mode);
+    };
+  };
+  using P = fs::perms;
   const Case cases[] = {
       {"new file", [](const Scratch&) {}, "art.txt", "art.txt", 022},
       {"new file in a folder", [](const Scratch&) {}, "sub/art.txt", "sub/art.txt", 077},
@@ -42,16 +49,19 @@ TEST(CliOutputFile, IsReplacedWholeWithTheModeOfANewFile) {
        [](const Scratch& s) { WriteBytes(s / "art.txt", std::string(5000, 'x')); }, "art.txt",
        "art.txt", 027},
       {"old file that only its owner could read",
-       [](const Scratch& s) {
-         WriteBytes(s / "art.txt", "old");
-         fs::permissions(s / "art.txt", fs::perms::owner_read | fs::perms::owner_write);
-       },
-       "art.txt", "art.txt", 022},
+       oldFile("art.txt", P::owner_read | P::owner_write), "art.txt", "art.txt", 022},
+      {"old file more open than the umask",
+       oldFile("art.txt", P::owner_read | P::owner_write | P::group_write | P::others_write),
+       "art.txt", "art.txt", 077},
+      {"old executable with the set-group-ID bit, the group our own",
+       oldFile("art.txt", P::owner_all | P::group_read | P::group_exec | P::set_gid), "art.txt",
+       "art.txt", 022},
       {"the table itself, read before it is replaced", [](const Scratch&) {}, "grayscale.txt",
        "grayscale.txt", 022},
       {"link to a file in another folder",
        [](const Scratch& s) {
          WriteBytes(s / "sub/real.txt", "old");
+         fs::permissions(s / "sub/real.txt", P::owner_read | P::owner_write | P::group_read);
          fs::create_symlink("sub/real.txt", s / "art.txt");
        },
        "art.txt", "sub/real.txt", 022},
@@ -66,6 +76,8 @@ TEST(CliOutputFile, IsReplacedWholeWithTheModeOfANewFile) {
     WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
     c.setUp(scratch);
     auto expected = scratch.Snapshot();
+    const bool replaced = expected.contains(c.written);
+    const mode_t expectedMode = replaced ? ModeOf(scratch / c.written) : 0666 & ~c.umask;
     expected[c.written] = kWorkedExampleText;
 
     CliSettings settings = SettingsFor(scratch);
@@ -74,7 +86,64 @@ TEST(CliOutputFile, IsReplacedWholeWithTheModeOfANewFile) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(scratch.Snapshot(), expected);  // a link stays the same link
-    EXPECT_EQ(ModeOf(scratch / c.written), 0666 & ~c.umask);
+    EXPECT_EQ(ModeOf(scratch / c.written), expectedMode);
+  }
+}
+
+// The replacement is a new file: a second name of the old one keeps the old contents.
+TEST(CliOutputFile, HardLinkKeepsTheOldContents) {
+  Scratch scratch;
+  SavePicture(WorkedExamplePicture(), scratch / "p.bmp");
+  WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+  WriteBytes(scratch / "art.txt", "old");
+  fs::create_hard_link(scratch / "art.txt", scratch / "second-name.txt");
+  const CliResult result = RunCli({"--output", "art.txt", "p.bmp"}, scratch);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ReadBytes(scratch / "art.txt"), kWorkedExampleText);
+  EXPECT_EQ(ReadBytes(scratch / "second-name.txt"), "old");
+}
+
+// Owner and group come over where the user may set them; a set-ID bit only with its owner or
+// group. Giving files to other users needs root, which CI has.
+TEST(CliOutputFile, ReplacementKeepsOwnerAndGroupWhereItMay) {
+  const std::optional<TestUser> nobody = UnprivilegedUser();
+  if (!nobody) GTEST_SKIP() << "only root can give the old file to another user";
+  const TestUser root{0, 0};
+  struct Case {
+    const char* name;
+    std::optional<TestUser> runAs;
+    TestUser oldOwner;
+    mode_t oldMode;
+    TestUser newOwner;
+    mode_t newMode;
+  };
+  const Case cases[] = {
+      {"root keeps another user's file his", std::nullopt, *nobody, 0640, *nobody, 0640},
+      {"root keeps both set-ID bits", std::nullopt, *nobody, 06750, *nobody, 06750},
+      {"a user may not give the file to root", nobody, root, 06666, *nobody, 0666},
+      {"a user keeps a group of his own", nobody, {0, nobody->gid}, 02775, *nobody, 02775},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    SavePicture(WorkedExamplePicture(), scratch / "p.bmp");
+    WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+    WriteBytes(scratch / "art.txt", "old");
+    if (c.runAs) scratch.HandTo(c.runAs->uid, c.runAs->gid);
+    ASSERT_EQ(chown((scratch / "art.txt").c_str(), c.oldOwner.uid, c.oldOwner.gid), 0);
+    ASSERT_EQ(chmod((scratch / "art.txt").c_str(), c.oldMode), 0);
+
+    CliSettings settings = SettingsFor(scratch);
+    settings.user = c.runAs;
+    const CliResult result = RunCli({"--output", "art.txt", "p.bmp"}, settings);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadBytes(scratch / "art.txt"), kWorkedExampleText);
+    struct stat info {};
+    ASSERT_EQ(stat((scratch / "art.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.newOwner.uid);
+    EXPECT_EQ(info.st_gid, c.newOwner.gid);
+    EXPECT_EQ(info.st_mode & 07777, c.newMode);
   }
 }
 
