@@ -49,7 +49,7 @@ const char* QtFormat(PictureFormat format) {
   }
 }
 
-QImage ReadSingleImage(QFile& file, PictureFormat format) {
+QImage ReadSingleImage(QIODevice& file, PictureFormat format) {
   if (format == PictureFormat::kBmp && !BmpHoldsItsRows(file)) return {};
   QImageReader reader(&file, QtFormat(format));
   reader.setAutoDetectImageFormat(false);
@@ -77,7 +77,7 @@ QImage ReadSingleImage(QFile& file, PictureFormat format) {
   return image;
 }
 
-QImage Decode(QFile& file, PictureFormat format) {
+QImage Decode(QIODevice& file, PictureFormat format) {
   switch (format) {
     case PictureFormat::kPnm:
       return ReadPnm(file);
@@ -99,8 +99,13 @@ QImage LoadPicture(const QString& fileName) {
   if (format == PictureFormat::kUnknown) throw PictureLoadError();
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) throw PictureLoadError();
+  return LoadPicture(file, format);
+}
+
+QImage LoadPicture(QIODevice& device, PictureFormat format) {
+  if (format == PictureFormat::kUnknown) throw PictureLoadError();
   try {
-    QImage image = Decode(file, format);
+    QImage image = Decode(device, format);
     if (image.isNull() || !FitsPictureLimit(image.width(), image.height())) {
       throw PictureLoadError();
     }

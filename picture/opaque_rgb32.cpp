@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "over_white.h"
+
 namespace tonquil {
 namespace {
-
-unsigned OverWhite(unsigned channel, unsigned alpha) {
-  return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
-}
 
 QRgb OpaqueOverWhite(QRgb pixel) {
   const unsigned alpha = static_cast<unsigned>(qAlpha(pixel));
