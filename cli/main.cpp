@@ -79,7 +79,13 @@ int WrongUsage(const std::string& problem) {
 }
 
 tonquil::PictureFormat FormatOf(const tonquil::CliOptions& options) {
-  if (options.format) return tonquil::FormatOfFileName(QString::fromUtf8("-." + *options.format));
+  if (options.format) {
+    // Only an extension itself: "-..png" would still end in "png".
+    if (options.format->find_first_of("./") != std::string::npos) {
+      return tonquil::PictureFormat::kUnknown;
+    }
+    return tonquil::FormatOfFileName(QString::fromUtf8("-." + *options.format));
+  }
   return tonquil::FormatOfFileName(QFile::decodeName(options.pictureName.c_str()));
 }
 

@@ -1,0 +1,274 @@
+// The command line decodes JPEG and PNG in strips; these tests hold its text art to what the
+// whole-picture loading gives for the same file, byte for byte, damaged files included.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "area_scaler.h"
+#include "cli_harness.h"
+#include "gray_table.h"
+#include "load_picture.h"
+#include "photo_files.h"
+#include "strip_converter.h"
+#include "text_writer.h"
+
+namespace tonquil::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 64 levels, so neighbouring grays mostly get different codes.
+std::string FineTable() {
+  std::string table;
+  for (int i = 0; i < 64; ++i) {
+    table += static_cast<char>('0' + i);
+    table += static_cast<char>('0' + (i * 7) % 64);
+    table += "\r\n";
+  }
+  return table;
+}
+
+struct Scale {
+  std::optional<std::int64_t> width;
+  std::optional<std::int64_t> height;
+};
+
+// What the whole-picture path gives: Qt's decoding of the whole file, then the same conversion.
+// None when that loading refuses the file.
+std::optional<std::string> WholePictureArt(const Scratch& scratch, const std::string& picture,
+                                           Scale scale = {}) {
+  QImage image;
+  try {
+    image = LoadPicture(QString::fromStdString((scratch / picture).string()));
+  } catch (const PictureLoadError&) {
+    return std::nullopt;
+  }
+  const GrayLevels levels = LoadGrayTable((scratch / "grayscale.txt").string());
+  const PictureSize size{image.width(), image.height()};
+  const std::string outputName = (scratch.capture() / "expected.txt").string();
+  TextWriter output(outputName);
+  StripConverter(levels, size, ScaledSize(size, scale.width, scale.height), output)
+      .Convert(ViewOf(image));
+  output.Close();
+  return ReadBytes(outputName);
+}
+
+std::vector<std::string> ScaleArguments(Scale scale) {
+  std::vector<std::string> arguments;
+  if (scale.width) arguments.insert(arguments.end(), {"--width", std::to_string(*scale.width)});
+  if (scale.height) arguments.insert(arguments.end(), {"--height", std::to_string(*scale.height)});
+  return arguments;
+}
+
+// The CLI on `picture` three ways (a file to standard output, standard input to a file, and
+// scaled), each against the whole-picture path.
+void ExpectSameArtAsWholePicture(const Scratch& scratch, const std::string& picture, int width,
+                                 int height) {
+  const std::optional<std::string> expected = WholePictureArt(scratch, picture);
+  ASSERT_TRUE(expected) << "the whole-picture path refuses the test picture";
+
+  CliResult result = RunCli({picture}, scratch);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.out == *expected) << "file to standard output differs";
+
+  CliSettings fromInput = SettingsFor(scratch);
+  fromInput.standardInput = scratch / picture;
+  const std::string extension = fs::path(picture).extension().string().substr(1);
+  result = RunCli({"--format", extension, "--output", "art.txt", "-"}, fromInput);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(ReadBytes(scratch / "art.txt") == *expected) << "standard input to a file differs";
+
+  // Shrinks one side and enlarges the other, so both ways of scaling meet strip boundaries.
+  const Scale scale{std::max(1, width / 3), height * 2 + 1};
+  const std::optional<std::string> scaled = WholePictureArt(scratch, picture, scale);
+  ASSERT_TRUE(scaled);
+  std::vector<std::string> arguments = ScaleArguments(scale);
+  arguments.push_back(picture);
+  result = RunCli(arguments, scratch);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.out == *scaled) << "scaled output differs";
+}
+
+struct JpegCase {
+  const char* name;
+  int width;
+  int height;
+  JpegSettings settings;
+};
+
+TEST(CliStreamedDecoding, JpegVariantsGiveTheWholePicturesBytes) {
+  using enum JpegColours;
+  const JpegCase cases[] = {
+      {"baseline 4:2:0", 37, 23, {}},
+      {"4:2:2", 37, 23, {.lumaH = 2, .lumaV = 1}},
+      {"4:4:4", 37, 23, {.lumaH = 1, .lumaV = 1}},
+      {"4:4:0", 21, 33, {.lumaH = 1, .lumaV = 2}},
+      {"progressive", 37, 23, {.progressive = true}},
+      {"progressive 4:4:4", 30, 17, {.lumaH = 1, .lumaV = 1, .progressive = true}},
+      {"restart markers", 61, 47, {.restartRows = 1}},
+      {"progressive with restarts", 61, 47, {.progressive = true, .restartRows = 2}},
+      {"grayscale", 37, 23, {.colours = kGray, .lumaH = 1, .lumaV = 1}},
+      {"grayscale progressive",
+       37,
+       23,
+       {.colours = kGray, .lumaH = 1, .lumaV = 1, .progressive = true}},
+      {"RGB without colour transform", 37, 23, {.colours = kRgb, .lumaH = 1, .lumaV = 1}},
+      {"Adobe inverted CMYK", 37, 23, {.colours = kCmykAdobe, .lumaH = 1, .lumaV = 1}},
+      {"CMYK without Adobe marker", 37, 23, {.colours = kCmykPlain, .lumaH = 1, .lumaV = 1}},
+      {"YCCK", 37, 23, {.colours = kYcck}},
+      {"EXIF orientation 6 (not applied)", 37, 23, {.exifOrientation = 6}},
+      {"one pixel", 1, 1, {}},
+      {"one pixel gray", 1, 1, {.colours = kGray, .lumaH = 1, .lumaV = 1}},
+      {"one row", 77, 1, {}},
+      {"one column", 1, 77, {}},
+      // Narrow pictures take strips of 64 rows: just under, at, and over one and two strips.
+      {"63 rows", 9, 63, {}},
+      {"64 rows", 9, 64, {}},
+      {"65 rows", 9, 65, {}},
+      {"129 rows", 9, 129, {.lumaH = 2, .lumaV = 1}},
+      // 1100 pixels wide takes strips of 59 rows, which end inside a 16-row MCU.
+      {"strips ending mid-MCU", 1100, 120, {}},
+      {"strips ending mid-MCU, progressive", 1100, 120, {.progressive = true}},
+      {"low quality", 50, 40, {.quality = 5}},
+  };
+  std::uint32_t seed = 1;
+  for (const JpegCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    WriteBytes(scratch / "grayscale.txt", FineTable());
+    WriteBytes(scratch / "photo.jpg", JpegBytes(PhotoLike(c.width, c.height, seed++), c.settings));
+    ExpectSameArtAsWholePicture(scratch, "photo.jpg", c.width, c.height);
+  }
+}
+
+struct PngCase {
+  const char* name;
+  int width;
+  int height;
+  PngSettings settings;
+};
+
+TEST(CliStreamedDecoding, PngVariantsGiveTheWholePicturesBytes) {
+  using enum PngColours;
+  const PngCase cases[] = {
+      {"gray 1-bit", 37, 23, {.colours = kGray, .bitDepth = 1}},
+      {"gray 2-bit", 37, 23, {.colours = kGray, .bitDepth = 2}},
+      {"gray 4-bit", 37, 23, {.colours = kGray, .bitDepth = 4}},
+      {"gray 8-bit", 37, 23, {.colours = kGray}},
+      {"gray 16-bit", 37, 23, {.colours = kGray, .bitDepth = 16}},
+      {"gray with tRNS", 37, 23, {.colours = kGray, .transparency = true}},
+      {"gray 16-bit with tRNS", 37, 23, {.colours = kGray, .bitDepth = 16, .transparency = true}},
+      {"gray and alpha", 37, 23, {.colours = kGrayAlpha}},
+      {"gray and alpha 16-bit", 37, 23, {.colours = kGrayAlpha, .bitDepth = 16}},
+      {"palette", 37, 23, {.colours = kPalette}},
+      {"palette 4-bit", 37, 23, {.colours = kPalette, .bitDepth = 4}},
+      {"palette 1-bit", 37, 23, {.colours = kPalette, .bitDepth = 1}},
+      {"palette with tRNS", 37, 23, {.colours = kPalette, .transparency = true}},
+      {"palette 2-bit with tRNS",
+       37,
+       23,
+       {.colours = kPalette, .bitDepth = 2, .transparency = true}},
+      {"RGB", 37, 23, {}},
+      {"RGB 16-bit", 37, 23, {.bitDepth = 16}},
+      {"RGB with tRNS", 37, 23, {.transparency = true}},
+      {"RGBA", 37, 23, {.colours = kRgbAlpha}},
+      {"RGBA 16-bit", 37, 23, {.colours = kRgbAlpha, .bitDepth = 16}},
+      {"gAMA", 37, 23, {.gamma = true}},
+      {"iCCP", 37, 23, {.iccProfile = true}},
+      {"gAMA and iCCP, RGBA", 37, 23, {.colours = kRgbAlpha, .gamma = true, .iccProfile = true}},
+      {"interlaced (whole-picture path)", 37, 23, {.interlaced = true}},
+      {"one pixel", 1, 1, {}},
+      {"one pixel RGBA", 1, 1, {.colours = kRgbAlpha}},
+      {"one row", 77, 1, {.colours = kRgbAlpha}},
+      {"one column", 1, 77, {}},
+      {"63 rows", 9, 63, {}},
+      {"64 rows", 9, 64, {.colours = kRgbAlpha}},
+      {"65 rows", 9, 65, {.colours = kPalette}},
+      {"129 rows", 9, 129, {}},
+      {"strips of 59 rows", 1100, 120, {.colours = kRgbAlpha}},
+  };
+  std::uint32_t seed = 100;
+  for (const PngCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    WriteBytes(scratch / "grayscale.txt", FineTable());
+    const bool alpha = c.settings.colours == kRgbAlpha || c.settings.colours == kGrayAlpha;
+    WriteBytes(scratch / "photo.png",
+               PngBytes(PhotoLike(c.width, c.height, seed++, alpha), c.settings));
+    ExpectSameArtAsWholePicture(scratch, "photo.png", c.width, c.height);
+  }
+}
+
+// Cut short and with one byte changed, at offsets all through the file: where the whole-picture
+// path gives text art the CLI gives the same, and where it refuses the file the CLI fails with
+// its one line and leaves the old output as it was.
+TEST(CliStreamedDecoding, DamagedFilesGiveWhatTheWholePicturePathGives) {
+  struct Original {
+    const char* name;
+    std::string bytes;
+  };
+  const Rgba photo = PhotoLike(40, 30, 7);
+  const Rgba clear = PhotoLike(40, 30, 8, true);
+  const Original originals[] = {
+      {"photo.jpg", JpegBytes(photo, {})},
+      {"photo.jpg", JpegBytes(photo, {.progressive = true})},
+      {"photo.jpg", JpegBytes(photo, {.restartRows = 1})},
+      {"photo.png", PngBytes(photo, {})},
+      {"photo.png", PngBytes(clear, {.colours = PngColours::kRgbAlpha})},
+      {"photo.png", PngBytes(photo, {.colours = PngColours::kPalette, .transparency = true})},
+      {"photo.png", PngBytes(photo, {.interlaced = true})},
+  };
+  constexpr char kOldArt[] = "old text art\r\n";
+  int refused = 0;
+  int decoded = 0;
+  for (const Original& original : originals) {
+    const std::size_t size = original.bytes.size();
+    std::vector<std::string> damaged;
+    // Every offset of the last 16 bytes, where the end chunks and markers lie, and 24 before.
+    for (std::size_t cut = 1; cut <= 16 && cut < size; ++cut) {
+      damaged.push_back(original.bytes.substr(0, size - cut));
+    }
+    for (int i = 1; i <= 24; ++i) {
+      const std::size_t at = size * i / 25;
+      damaged.push_back(original.bytes.substr(0, at));
+      std::string flipped = original.bytes;
+      flipped[at] = static_cast<char>(flipped[at] ^ (1 << (i % 8)));
+      damaged.push_back(flipped);
+    }
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+      SCOPED_TRACE(std::string(original.name) + " damaged file " + std::to_string(i));
+      Scratch scratch;
+      WriteBytes(scratch / "grayscale.txt", FineTable());
+      WriteBytes(scratch / original.name, damaged[i]);
+      WriteBytes(scratch / "art.txt", kOldArt);
+      const std::optional<std::string> expected = WholePictureArt(scratch, original.name);
+      const CliResult result = RunCli({"--output", "art.txt", original.name}, scratch);
+      if (expected) {
+        ++decoded;
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(ReadBytes(scratch / "art.txt") == *expected);
+      } else {
+        ++refused;
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  "tonquil-cli: " + std::string(original.name) + ": Unsupported image format\n");
+        EXPECT_EQ(ReadBytes(scratch / "art.txt"), kOldArt);
+      }
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(scratch.Snapshot().size(), 3u) << "a temporary file was left";
+    }
+  }
+  // The sweep must reach both outcomes, or it proves nothing about one of them.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(decoded, 0);
+}
+
+}  // namespace
+}  // namespace tonquil::test
