@@ -11,11 +11,11 @@
 namespace tonquil {
 namespace {
 
-// A strip of about 256 KiB stays in a shared cache from decoding to conversion; four let the
+// A strip of about 128 KiB stays in a shared cache from decoding to conversion; three let the
 // decoder run ahead while a slow output drains.
-constexpr std::int64_t kStripBytes = 256 * 1024;
+constexpr std::int64_t kStripBytes = 64 * 1024;
 constexpr std::int64_t kMaxStripRows = 64;
-constexpr int kStrips = 4;
+constexpr int kStrips = 3;
 
 struct Strip {
   std::vector<std::uint32_t> pixels;

@@ -15,6 +15,8 @@ StripConverter::StripConverter(const GrayLevels& levels, PictureSize picture, Pi
     : levels_(levels), output_(output) {
   if (target.width != picture.width || target.height != picture.height) {
     scaler_.emplace(picture, target);
+    // Allocated here, so a converting thread never grows it.
+    scaled_.reserve(kBatchPixels + static_cast<std::size_t>(target.width));
   }
 }
 
