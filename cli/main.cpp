@@ -194,8 +194,14 @@ int Convert(const tonquil::CliOptions& options) {
   try {
     Picture picture;
     Load(options, picture);
-    const tonquil::PictureSize target =
-        tonquil::ScaledSize(picture.size(), options.width, options.height);
+    const tonquil::PictureSize full = picture.size();
+    const tonquil::PictureSize target = tonquil::ScaledSize(full, options.width, options.height);
+#ifdef TONQUIL_STREAMED_DECODING
+    if (picture.decoder) {
+      const bool shrinking = target.width < full.width && target.height < full.height;
+      picture.decoder->Start(target, shrinking);
+    }
+#endif
     const auto writeTo = [&](const std::string& fileName) {
       std::optional<tonquil::TextWriter> output;
       try {

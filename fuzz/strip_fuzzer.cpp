@@ -61,6 +61,7 @@ bool DecodeInStrips(const std::string& path, std::int64_t stripRows, tonquil::Pi
                                                        ? tonquil::MakePngStripDecoder(input)
                                                        : tonquil::MakeJpegStripDecoder(input);
   if (!decoder->ReadHeader()) return false;
+  decoder->Start(decoder->size(), false);
   size = decoder->size();
   pixels.resize(static_cast<std::size_t>(size.width * size.height));
   for (std::int64_t y = 0; y < size.height; y += stripRows) {

@@ -18,6 +18,11 @@ namespace {
 
 constexpr std::size_t kInputBlock = 64 * 1024;
 
+// A reduced decode must stay this many times larger than the scaled picture, side by side, so
+// that averaging hides how it rounds differently from the full-size decode (measured on the
+// tests' pictures: at most one gray level apart, against two with a factor of 6).
+constexpr unsigned kMinimumReduction = 8;
+
 struct ErrorHandler {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -102,16 +107,23 @@ class JpegStripDecoder final : public StripDecoder {
       default:
         return false;
     }
-    jpeg_start_decompress(&info_);
-    if (info_.out_color_space != JCS_EXT_BGRX) {
-      row_.resize(static_cast<std::size_t>(info_.output_width) * info_.output_components);
-    }
+    jpeg_calc_output_dimensions(&info_);
     return true;
   }
 
   PictureSize size() const override {
     return {static_cast<std::int64_t>(info_.output_width),
             static_cast<std::int64_t>(info_.output_height)};
+  }
+
+  void Start(PictureSize wanted, bool allowSmaller) override {
+    if (setjmp(errors_.jump) != 0) throw PictureLoadError();
+    // Four-channel pixels multiply two channels, which averaging cannot undo: full size only.
+    if (allowSmaller && info_.num_components != 4) ChooseScale(wanted);
+    jpeg_start_decompress(&info_);
+    if (info_.out_color_space != JCS_EXT_BGRX) {
+      row_.resize(static_cast<std::size_t>(info_.output_width) * info_.output_components);
+    }
   }
 
   void ReadRows(std::uint32_t* rows, std::int64_t count) override {
@@ -138,6 +150,23 @@ class JpegStripDecoder final : public StripDecoder {
         out[x] = 0xFF000000u | (k * in[0] / 255) << 16 | (k * in[1] / 255) << 8 | (k * in[2] / 255);
       }
     }
+  }
+
+  // libjpeg's scaled inverse DCT gives 1/2, 1/4 or 1/8 of the size for a fraction of the work.
+  // Only for sides it divides: a last, partial block would stand for less than a whole pixel.
+  void ChooseScale(PictureSize wanted) {
+    for (const unsigned denominator : {8u, 4u, 2u}) {
+      if (info_.image_width % denominator != 0 || info_.image_height % denominator != 0) continue;
+      info_.scale_num = 1;
+      info_.scale_denom = denominator;
+      jpeg_calc_output_dimensions(&info_);
+      if (info_.output_width >= kMinimumReduction * wanted.width &&
+          info_.output_height >= kMinimumReduction * wanted.height) {
+        return;
+      }
+    }
+    info_.scale_denom = 1;
+    jpeg_calc_output_dimensions(&info_);
   }
 
   void Finish() override {

@@ -76,16 +76,20 @@ class PngStripDecoder final : public StripDecoder {
     const int colourType = png_get_color_type(png_, info_);
     const int depth = png_get_bit_depth(png_, info_);
     const bool transparency = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
-    png_set_expand(png_);
-    png_set_gray_to_rgb(png_);
-    png_read_update_info(png_, info_);
     alpha_ = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
     wide_ = depth == 16;
-    row_.resize(png_get_rowbytes(png_, info_));
     return true;
   }
 
   PictureSize size() const override { return {width_, height_}; }
+
+  void Start(PictureSize, bool) override {
+    if (setjmp(png_jmpbuf(png_)) != 0) throw PictureLoadError();
+    png_set_expand(png_);
+    png_set_gray_to_rgb(png_);
+    png_read_update_info(png_, info_);
+    row_.resize(png_get_rowbytes(png_, info_));
+  }
 
   void ReadRows(std::uint32_t* rows, std::int64_t count) override {
     if (setjmp(png_jmpbuf(png_)) != 0) throw PictureLoadError();

@@ -36,9 +36,13 @@ class StripDecoder {
  public:
   virtual ~StripDecoder() = default;
 
-  // Reads up to the first row. False when this picture must take the whole-picture path.
+  // Reads the header. False when this picture must take the whole-picture path.
   virtual bool ReadHeader() = 0;
+  // The picture's size; after Start(), the size of the rows it gives.
   virtual PictureSize size() const = 0;
+  // Starts decoding. A decoder may give smaller rows when `wanted` (no larger than the picture)
+  // is much smaller, as long as they stay larger than `wanted`; the full size unless allowed.
+  virtual void Start(PictureSize wanted, bool allowSmaller) = 0;
   // The next `count` rows, size().width pixels each, one after the other.
   virtual void ReadRows(std::uint32_t* rows, std::int64_t count) = 0;
   // After the last row: reads the rest as the whole-picture decoder does, failing where it fails.

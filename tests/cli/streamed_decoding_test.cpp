@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -268,6 +270,77 @@ TEST(CliStreamedDecoding, DamagedFilesGiveWhatTheWholePicturePathGives) {
   // The sweep must reach both outcomes, or it proves nothing about one of them.
   EXPECT_GT(refused, 0);
   EXPECT_GT(decoded, 0);
+}
+
+// A table whose code is the gray level itself in hexadecimal, so text art reads back as grays.
+std::string HexTable() {
+  std::string table;
+  for (int i = 0; i < 256; ++i) {
+    table += "0123456789abcdef"[i / 16];
+    table += "0123456789abcdef"[i % 16];
+    table += "\r\n";
+  }
+  return table;
+}
+
+std::vector<int> GraysOf(const std::string& art) {
+  std::vector<int> grays;
+  for (std::size_t i = 0; i + 1 < art.size(); i += 2) {
+    if (art[i] == '\r') continue;
+    grays.push_back(std::stoi(art.substr(i, 2), nullptr, 16));
+  }
+  return grays;
+}
+
+// Shrinking a JPEG a long way may decode it at a reduced size (libjpeg's scaled inverse DCT):
+// every gray must stay within one level of scaling the full-size decode.
+TEST(CliStreamedDecoding, ReducedJpegDecodingStaysWithinOneGrayLevel) {
+  using enum JpegColours;
+  const JpegSettings variants[] = {
+      {},
+      {.lumaH = 1, .lumaV = 1},
+      {.lumaH = 2, .lumaV = 1, .progressive = true},
+      {.colours = kGray, .lumaH = 1, .lumaV = 1},
+      {.colours = kCmykAdobe, .lumaH = 1, .lumaV = 1},
+      {.quality = 40},
+      {.quality = 98},
+  };
+  struct Size {
+    int width;
+    int height;
+    std::vector<std::int64_t> targets;
+  };
+  // Sides that 8 divides, so every reduction is possible, and sides that it does not.
+  const Size sizes[] = {
+      {1200, 904, {18, 37, 75, 150, 199}}, {640, 480, {10, 40}}, {1203, 907, {25, 100}}};
+  int worst = 0;
+  std::size_t compared = 0;
+  std::uint32_t seed = 300;
+  for (const JpegSettings& settings : variants) {
+    for (const auto& [width, height, widths] : sizes) {
+      Scratch scratch;
+      WriteBytes(scratch / "grayscale.txt", HexTable());
+      WriteBytes(scratch / "photo.jpg", JpegBytes(PhotoLike(width, height, seed++), settings));
+      for (const std::int64_t target : widths) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " to width " +
+                     std::to_string(target));
+        const std::optional<std::string> full = WholePictureArt(scratch, "photo.jpg", {target, {}});
+        ASSERT_TRUE(full);
+        const CliResult result = RunCli({"--width", std::to_string(target), "photo.jpg"}, scratch);
+        ASSERT_EQ(result.exitCode, 0);
+        const std::vector<int> expected = GraysOf(*full);
+        const std::vector<int> got = GraysOf(result.out);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          worst = std::max(worst, std::abs(got[i] - expected[i]));
+        }
+        compared += got.size();
+      }
+    }
+  }
+  EXPECT_LE(worst, 1);
+  RecordProperty("largest_gray_difference", worst);
+  std::printf("reduced decoding: largest gray difference %d over %zu pixels\n", worst, compared);
 }
 
 }  // namespace
