@@ -272,6 +272,41 @@ TEST(CliStreamedDecoding, DamagedFilesGiveWhatTheWholePicturePathGives) {
   EXPECT_GT(decoded, 0);
 }
 
+// libpng prints "libpng error: IDAT: CRC error" itself unless told not to, and libjpeg its
+// warnings: on the streamed path and on the whole-picture path, only the CLI's one line shows.
+TEST(CliStreamedDecoding, LibraryMessagesNeverReachStandardError) {
+  const Rgba photo = PhotoLike(30, 20, 11);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* damage;  // the bytes after which one byte is changed
+  };
+  const Case cases[] = {
+      {"photo.png", PngBytes(photo, {}), "IDAT"},
+      {"photo.png", PngBytes(photo, {.interlaced = true}), "IDAT"},  // the whole-picture path
+      {"photo.png", PngBytes(photo, {.gamma = true}), "gAMA"},       // an ancillary chunk's CRC
+      {"photo.jpg", JpegBytes(photo, {}), "\xFF\xDA"},               // inside the scan
+      {"photo.jpg", JpegBytes(photo, {}), "\xFF\xC4"},               // a Huffman table
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " damaged after " + c.damage);
+    Scratch scratch;
+    WriteBytes(scratch / "grayscale.txt", FineTable());
+    std::string bytes = c.bytes;
+    const std::size_t at = bytes.find(c.damage);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 12] = static_cast<char>(bytes[at + 12] ^ 0x5A);
+    WriteBytes(scratch / c.name, bytes);
+    const CliResult result = RunCli({c.name}, scratch);
+    if (result.exitCode == 0) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.err, "tonquil-cli: " + std::string(c.name) + ": Unsupported image format\n");
+    }
+  }
+}
+
 // A table whose code is the gray level itself in hexadecimal, so text art reads back as grays.
 std::string HexTable() {
   std::string table;
