@@ -1,5 +1,9 @@
 // The command line decodes JPEG and PNG in strips; these tests hold its text art to what the
 // whole-picture loading gives for the same file, byte for byte, damaged files included.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -270,6 +274,47 @@ TEST(CliStreamedDecoding, DamagedFilesGiveWhatTheWholePicturePathGives) {
   // The sweep must reach both outcomes, or it proves nothing about one of them.
   EXPECT_GT(refused, 0);
   EXPECT_GT(decoded, 0);
+}
+
+// Standard input from a pipe arrives in pieces and cannot be read again: the strips, and the
+// whole-picture path that takes over an interlaced PNG after its header, still get every byte.
+TEST(CliStreamedDecoding, StandardInputFromAPipe) {
+  const Rgba photo = PhotoLike(300, 200, 21);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"photo.jpg", JpegBytes(photo, {.progressive = true})},
+      {"photo.png", PngBytes(photo, {})},
+      {"photo.png", PngBytes(photo, {.interlaced = true})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    WriteBytes(scratch / "grayscale.txt", FineTable());
+    WriteBytes(scratch / c.name, c.bytes);
+    const std::optional<std::string> expected = WholePictureArt(scratch, c.name);
+    ASSERT_TRUE(expected);
+    const fs::path pipe = scratch.capture() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    CliSettings settings = SettingsFor(scratch);
+    settings.standardInput = pipe;
+    const std::string extension = fs::path(c.name).extension().string().substr(1);
+    const pid_t child = StartCli({"--format", extension, "-"}, settings);
+    const int writer = open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    // Small pieces, so reads end at many places.
+    for (std::size_t at = 0; at < c.bytes.size(); at += 1000) {
+      const std::size_t count = std::min<std::size_t>(1000, c.bytes.size() - at);
+      ASSERT_EQ(write(writer, c.bytes.data() + at, count), static_cast<ssize_t>(count));
+    }
+    close(writer);
+    const CliResult result = WaitForCli(child, settings);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out == *expected);
+  }
 }
 
 // libpng prints "libpng error: IDAT: CRC error" itself unless told not to, and libjpeg its
