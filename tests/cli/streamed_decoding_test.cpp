@@ -276,6 +276,32 @@ TEST(CliStreamedDecoding, DamagedFilesGiveWhatTheWholePicturePathGives) {
   EXPECT_GT(decoded, 0);
 }
 
+// A PNG found cut short after a megabyte of text art: exit 1 with the one line; on standard output
+// the blocks written by then stay, a beginning of the full text art, while a file stays as it was.
+TEST(CliStreamedDecoding, FailurePartWayKeepsWhatStandardOutputGot) {
+  Scratch scratch;
+  WriteBytes(scratch / "grayscale.txt", FineTable());
+  const std::string bytes = PngBytes(PhotoLike(1000, 600, 31), {});
+  WriteBytes(scratch / "photo.png", bytes);
+  const std::optional<std::string> whole = WholePictureArt(scratch, "photo.png");
+  ASSERT_TRUE(whole);
+  WriteBytes(scratch / "photo.png", bytes.substr(0, bytes.size() * 9 / 10));
+  ASSERT_FALSE(WholePictureArt(scratch, "photo.png"));
+
+  CliResult result = RunCli({"photo.png"}, scratch);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "tonquil-cli: photo.png: Unsupported image format\n");
+  EXPECT_GE(result.out.size(), whole->size() / 2);
+  EXPECT_LT(result.out.size(), whole->size());
+  EXPECT_TRUE(whole->starts_with(result.out));
+
+  WriteBytes(scratch / "art.txt", "old\r\n");
+  result = RunCli({"--output", "art.txt", "photo.png"}, scratch);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(ReadBytes(scratch / "art.txt"), "old\r\n");
+  EXPECT_EQ(scratch.Snapshot().size(), 3u) << "a temporary file was left";
+}
+
 // Standard input from a pipe arrives in pieces and cannot be read again: the strips, and the
 // whole-picture path that takes over an interlaced PNG after its header, still get every byte.
 TEST(CliStreamedDecoding, StandardInputFromAPipe) {
