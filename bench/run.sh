@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Measures tonquil-cli on a generated 6000 x 4000 picture against baselines timed in the same run:
-#   (a) tonquil-cli end to end on the JPEG   vs  djpeg -outfile /dev/null on the same JPEG
-#   (b) the conversion pass alone            vs  writing as many bytes to a file in one go
-#   (c) tonquil-cli's peak resident memory   vs  4 bytes per pixel + 32 MiB
-# Every figure is the median of RUNS runs (default 5).
+# Measures tonquil-cli on generated photo-like pictures against baselines timed in the same run:
+#   (a) tonquil-cli --output FILE on a 6000 x 4000 JPEG  vs  djpeg -outfile /dev/null on it
+#   (b) the same against jp2a --size=6000x4000 (one cell per pixel) writing its own file
+#   (c) tonquil-cli --width 200 on that JPEG             vs  djpeg -outfile /dev/null
+#   (d) the conversion pass alone                        vs  writing as many bytes in one go
+#   (e) tonquil-cli's peak resident memory on that JPEG, the same picture as PNG, and a
+#       16000 x 16000 JPEG, against 16 MiB
+# The commands of each pair alternate, so a change of machine load falls on both; every figure is
+# the median of RUNS runs (default 5).
 #
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/cli-release, configured as Release if new)
-# Needs: cmake, ninja, djpeg (libjpeg-turbo-progs), GNU time (/usr/bin/time).
+# Needs: cmake, ninja, djpeg (libjpeg-turbo-progs), jp2a, GNU time (/usr/bin/time).
 set -euo pipefail
 export LC_ALL=C
 
@@ -15,8 +19,9 @@ build_dir=${1:-$source_dir/build/cli-release}
 runs=${RUNS:-5}
 width=${WIDTH:-6000}
 height=${HEIGHT:-4000}
+huge=${HUGE_SIDE:-16000}
 
-for tool in djpeg /usr/bin/time; do
+for tool in djpeg jp2a /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
@@ -26,10 +31,12 @@ if [[ ! -f $build_dir/build.ninja ]]; then
 fi
 ninja -C "$build_dir" -j2 tonquil-cli tonquil-bench-picture tonquil-bench-convert >/dev/null
 bin=$build_dir/bin
+cli=$bin/tonquil-cli
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tonquil-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$bin/tonquil-bench-picture" "$width" "$height" "$work/photo.jpg" "$work/photo.png"
+"$bin/tonquil-bench-picture" "$huge" "$huge" "$work/huge.jpg"
 cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
 cd "$work"
 
@@ -53,51 +60,58 @@ time_field() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "picture ${width}x${height}: JPEG $(stat -c %s photo.jpg) bytes, PNG $(stat -c %s photo.png) bytes; $runs runs each"
+echo "pictures: ${width}x${height} JPEG $(stat -c %s photo.jpg) bytes, PNG $(stat -c %s photo.png) bytes;" \
+  "${huge}x${huge} JPEG $(stat -c %s huge.jpg) bytes; $runs runs each"
 
 # Warm the page cache and the dynamic loader before timing.
 djpeg -outfile /dev/null photo.jpg
-"$bin/tonquil-cli" photo.jpg >/dev/null
+"$cli" --output art.txt photo.jpg
+jp2a --size="${width}x${height}" --output=jp2a.txt photo.jpg
 
-# (a) The two commands alternate, so a change of machine load falls on both.
-# The huge-page run only shows how much of the time goes to faulting in fresh memory.
-djpeg_times=() cli_times=() file_times=() huge_times=() png_times=()
+djpeg_times=() file_times=() out_times=() jp2a_times=() small_times=() png_times=()
 for ((run = 0; run < runs; run++)); do
   djpeg_times+=("$(seconds djpeg -outfile /dev/null photo.jpg)")
-  cli_times+=("$(seconds "$bin/tonquil-cli" photo.jpg)")
-  file_times+=("$(seconds "$bin/tonquil-cli" --output art.txt photo.jpg)")
-  huge_times+=("$(GLIBC_TUNABLES=glibc.malloc.hugetlb=1 seconds "$bin/tonquil-cli" photo.jpg)")
-  png_times+=("$(seconds "$bin/tonquil-cli" photo.png)")
+  file_times+=("$(seconds "$cli" --output art.txt photo.jpg)")
+  out_times+=("$(seconds "$cli" photo.jpg)")
+  jp2a_times+=("$(seconds jp2a --size="${width}x${height}" --output=jp2a.txt photo.jpg)")
+  small_times+=("$(seconds "$cli" --width 200 --output small.txt photo.jpg)")
+  png_times+=("$(seconds "$cli" --output art.txt photo.png)")
 done
 djpeg_median=$(printf '%s\n' "${djpeg_times[@]}" | median)
-cli_median=$(printf '%s\n' "${cli_times[@]}" | median)
 file_median=$(printf '%s\n' "${file_times[@]}" | median)
-huge_median=$(printf '%s\n' "${huge_times[@]}" | median)
+out_median=$(printf '%s\n' "${out_times[@]}" | median)
+jp2a_median=$(printf '%s\n' "${jp2a_times[@]}" | median)
+small_median=$(printf '%s\n' "${small_times[@]}" | median)
 png_median=$(printf '%s\n' "${png_times[@]}" | median)
-faults_field="Minor (reclaiming a frame) page faults"
 echo
-echo "(a) end to end on the JPEG (target: at most 1.6)"
+echo "(a) end to end on the JPEG (target: at most 1.15)"
 echo "    djpeg -outfile /dev/null           ${djpeg_median} s"
-echo "    tonquil-cli photo.jpg >/dev/null   ${cli_median} s   ratio $(ratio "$cli_median" "$djpeg_median")"
 echo "    tonquil-cli --output art.txt       ${file_median} s   ratio $(ratio "$file_median" "$djpeg_median")"
-echo "    tonquil-cli photo.jpg, huge pages  ${huge_median} s   ratio $(ratio "$huge_median" "$djpeg_median")   (glibc.malloc.hugetlb=1)"
-echo "    tonquil-cli photo.png >/dev/null   ${png_median} s   (for comparison)"
-echo "    minor page faults: djpeg $(time_field "$faults_field" djpeg -outfile /dev/null photo.jpg)," \
-  "tonquil-cli $(time_field "$faults_field" "$bin/tonquil-cli" photo.jpg)"
+echo "    tonquil-cli photo.jpg >/dev/null   ${out_median} s   ratio $(ratio "$out_median" "$djpeg_median")"
+echo "    tonquil-cli --output, the PNG      ${png_median} s   (for comparison)"
+echo
+echo "(b) against jp2a, one cell per pixel (target: at least 8 times faster)"
+echo "    jp2a --size=${width}x${height} --output=FILE  ${jp2a_median} s   $(ratio "$jp2a_median" "$file_median") times tonquil-cli's time"
+echo
+echo "(c) --width 200 (a ${width}-pixel-wide photograph at a readable width)"
+echo "    tonquil-cli --width 200 --output   ${small_median} s   ratio to djpeg $(ratio "$small_median" "$djpeg_median")"
 
 echo
-echo "(b) conversion pass alone, picture in memory, into a file (target: at most 2)"
+echo "(d) conversion pass alone, picture in memory, into a file"
 "$bin/tonquil-bench-convert" grayscale.txt photo.png pass.txt "$runs" | sed 's/^/    /'
 
-# (c)
-budget_kib=$(( (4 * width * height + 32 * 1024 * 1024) / 1024 ))
+budget_kib=$((16 * 1024))
 echo
-echo "(c) peak memory (target: at most 4 bytes per pixel + 32 MiB = ${budget_kib} KiB)"
-for picture in photo.jpg photo.png; do
+echo "(e) peak memory (target: at most 16 MiB = ${budget_kib} KiB; tonquil-cli --help alone for scale)"
+for picture in --help photo.jpg photo.png huge.jpg; do
   peaks=()
   for ((run = 0; run < runs; run++)); do
-    peaks+=("$(time_field "Maximum resident set size" "$bin/tonquil-cli" --output art.txt "$picture")")
+    if [[ $picture == --help ]]; then
+      peaks+=("$(time_field "Maximum resident set size" "$cli" --help)")
+    else
+      peaks+=("$(time_field "Maximum resident set size" "$cli" --output art.txt "$picture")")
+    fi
   done
   peak=$(printf '%s\n' "${peaks[@]}" | median)
-  echo "    tonquil-cli $picture   ${peak} KiB   ratio to budget $(ratio "$peak" "$budget_kib")"
+  printf '    tonquil-cli %-10s %6s KiB   ratio to budget %s\n' "$picture" "$peak" "$(ratio "$peak" "$budget_kib")"
 done

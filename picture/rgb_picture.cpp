@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace tonquil {
-namespace {
-
-std::uint32_t ChannelOverWhite(std::uint32_t channel, std::uint32_t alpha) {
-  return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
-}
-
-}  // namespace
 
 RgbPicture AllocatePicture(int width, int height) {
   RgbPicture picture;
@@ -23,8 +16,8 @@ RgbPicture AllocatePicture(int width, int height) {
 std::uint32_t OverWhite(std::uint32_t argb) {
   const std::uint32_t alpha = argb >> 24;
   if (alpha == 255) return argb;
-  return 0xFF000000u | ChannelOverWhite((argb >> 16) & 0xFF, alpha) << 16 |
-         ChannelOverWhite((argb >> 8) & 0xFF, alpha) << 8 | ChannelOverWhite(argb & 0xFF, alpha);
+  return 0xFF000000u | OverWhite((argb >> 16) & 0xFF, alpha) << 16 |
+         OverWhite((argb >> 8) & 0xFF, alpha) << 8 | OverWhite(argb & 0xFF, alpha);
 }
 
 void MakeOpaque(RgbPicture& picture) {

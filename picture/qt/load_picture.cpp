@@ -51,7 +51,7 @@ const char* QtFormat(PictureFormat format) {
   }
 }
 
-QImage ReadSingleImage(QFile& file, PictureFormat format) {
+QImage ReadSingleImage(QIODevice& file, PictureFormat format) {
   QImageReader reader(&file, QtFormat(format));
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
@@ -80,7 +80,7 @@ QImage ReadSingleImage(QFile& file, PictureFormat format) {
 
 // The BMP variants that Qt reads wrong go to our own reader; Qt reads the rest once the rows
 // are known to be there.
-QImage ReadBmpFile(QFile& file) {
+QImage ReadBmpFile(QIODevice& file) {
   const QByteArray start = file.peek(kBmpStartBytes);
   if (IsOwnBmpVariant(BytesOf(start))) {
     DeviceByteSource source(file);
@@ -90,7 +90,7 @@ QImage ReadBmpFile(QFile& file) {
   return ReadSingleImage(file, PictureFormat::kBmp);
 }
 
-QImage Decode(QFile& file, PictureFormat format) {
+QImage Decode(QIODevice& file, PictureFormat format) {
   switch (format) {
     case PictureFormat::kBmp:
       return ReadBmpFile(file);
@@ -118,8 +118,13 @@ QImage LoadPicture(const QString& fileName) {
   if (format == PictureFormat::kUnknown) throw PictureLoadError();
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) throw PictureLoadError();
+  return LoadPicture(file, format);
+}
+
+QImage LoadPicture(QIODevice& device, PictureFormat format) {
+  if (format == PictureFormat::kUnknown) throw PictureLoadError();
   try {
-    QImage image = Decode(file, format);
+    QImage image = Decode(device, format);
     if (image.isNull() || !FitsPictureLimit(image.width(), image.height())) {
       throw PictureLoadError();
     }

@@ -1,23 +1,22 @@
 #pragma once
 
+#include <QIODevice>
 #include <QImage>
 #include <QString>
-#include <stdexcept>
 
+#include "picture_format.h"
+#include "picture_load_error.h"
 #include "pixel_view.h"
 
 namespace tonquil {
-
-// Every failure of loading a picture; the window and the CLI show its one text.
-class PictureLoadError : public std::runtime_error {
- public:
-  PictureLoadError() : std::runtime_error("Unsupported image format") {}
-};
 
 // Loads a picture file, the decoder chosen by the extension of the file's own name (case
 // ignored). The result is QImage::Format_RGB32, every pixel opaque (transparency composited over
 // white). Throws PictureLoadError on any failure.
 QImage LoadPicture(const QString& fileName);
+
+// The same for content already open, in the format given: `device` must allow seeking.
+QImage LoadPicture(QIODevice& device, PictureFormat format);
 
 // The engine's view of a picture returned by LoadPicture (Format_RGB32); writes go to `image`.
 PixelView ViewOf(QImage& image);

@@ -109,6 +109,7 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
       settings.standardOutput.value_or((settings.captureDirectory / "stdout").string());
   const std::string errPath = (settings.captureDirectory / "stderr").string();
   const std::string directory = settings.workingDirectory.string();
+  const std::string inPath = settings.standardInput.value_or("/dev/null").string();
 
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -116,7 +117,7 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
     // Only async-signal-safe calls from here on.
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = open(inPath.c_str(), O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
       _exit(127);
     }

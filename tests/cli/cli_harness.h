@@ -50,7 +50,8 @@ struct CliSettings {
   std::filesystem::path workingDirectory;
   std::filesystem::path captureDirectory;
   std::optional<std::string> standardOutput;  // a file to send stdout to instead of capturing it
-  std::optional<rlim_t> fileSizeLimit;        // RLIMIT_FSIZE in bytes
+  std::optional<std::filesystem::path> standardInput;  // default: /dev/null
+  std::optional<rlim_t> fileSizeLimit;                 // RLIMIT_FSIZE in bytes
   mode_t umask = 022;
   std::optional<TestUser> user;  // run as this user, with no supplementary groups
 };

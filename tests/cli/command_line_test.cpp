@@ -8,7 +8,9 @@
 namespace tonquil::test {
 namespace {
 
-constexpr char kUsageLine[] = "Usage: tonquil-cli [--table FILE] [--output FILE] PICTURE\n";
+constexpr char kUsageLine[] =
+    "Usage: tonquil-cli [--table FILE] [--output FILE] [--width N] [--height N]\n"
+    "                   [--format EXT] PICTURE\n";
 
 TEST(CliCommandLine, HelpAndVersionPrintOnStandardOutput) {
   struct Case {
@@ -28,12 +30,17 @@ TEST(CliCommandLine, HelpAndVersionPrintOnStandardOutput) {
     EXPECT_EQ(result.exitCode, 0);
     if (c.showsHelp) {
       EXPECT_TRUE(result.out.starts_with(kUsageLine)) << result.out;
+      for (const char* flag : {"--width N", "--height N", "--format EXT", "'-'"}) {
+        EXPECT_NE(result.out.find(flag), std::string::npos) << flag;
+      }
     } else {
       EXPECT_EQ(result.out, "tonquil-cli 1.0.0\n");
     }
     EXPECT_EQ(result.err, "");
   }
 }
+
+const std::string kNeedsWidth = "option '--width' needs a whole number from 1 to 65535";
 
 TEST(CliCommandLine, WrongUsageExitsTwoWithTheProblemAndTheUsage) {
   struct Case {
@@ -52,6 +59,28 @@ TEST(CliCommandLine, WrongUsageExitsTwoWithTheProblemAndTheUsage) {
       {{"a.png", "--output"}, "option '--output' needs a file name"},
       {{"--output=", "a.png"}, "option '--output' needs a file name"},
       {{"--table", "", "a.png"}, "option '--table' needs a file name"},
+      {{"a.png", "--width"}, "option '--width' needs a whole number from 1 to 65535"},
+      {{"--height=", "a.png"}, "option '--height' needs a whole number from 1 to 65535"},
+      {{"--width", "0", "a.png"}, kNeedsWidth + ", not '0'"},
+      {{"--width", "-3", "a.png"}, kNeedsWidth + ", not '-3'"},
+      {{"--width=+3", "a.png"}, kNeedsWidth + ", not '+3'"},
+      {{"--width", "12x", "a.png"}, kNeedsWidth + ", not '12x'"},
+      {{"--width", " 12", "a.png"}, kNeedsWidth + ", not ' 12'"},
+      {{"--width", "1.5", "a.png"}, kNeedsWidth + ", not '1.5'"},
+      {{"--width", "wide", "a.png"}, kNeedsWidth + ", not 'wide'"},
+      {{"--width", "65536", "a.png"}, kNeedsWidth + ", not '65536'"},
+      {{"--width", "99999999999999999999999", "a.png"},
+       kNeedsWidth + ", not '99999999999999999999999'"},
+      {{"--height", "-1", "a.png"},
+       "option '--height' needs a whole number from 1 to 65535, not '-1'"},
+      {{"-"}, "a picture from standard input ('-') needs --format EXT"},
+      {{"--output", "o.txt", "-"}, "a picture from standard input ('-') needs --format EXT"},
+      {{"--format", "png", "a.png"},
+       "--format is for standard input ('-'); a file's name gives its format"},
+      {{"--format"}, "option '--format' needs an extension such as png"},
+      {{"--format=", "-"}, "option '--format' needs an extension such as png"},
+      {{"--format", "gif", "-"}, "--format 'gif' is none of the extensions below"},
+      {{"--format", ".png", "-"}, "--format '.png' is none of the extensions below"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

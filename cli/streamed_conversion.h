@@ -1,0 +1,14 @@
+#pragma once
+
+#include "strip_converter.h"
+#include "strip_decoder.h"
+
+namespace tonquil {
+
+// Decodes the picture strip by strip on this thread while another thread converts and writes
+// the strips before it, so memory stays a few strips whatever the picture's size. The decoder's
+// header must have been read. A failure on either side stops both and is thrown here; what was
+// written by then stays written.
+void ConvertStreamed(StripDecoder& decoder, StripConverter& converter);
+
+}  // namespace tonquil

@@ -1,0 +1,137 @@
+// Feeds arbitrary bytes to the streamed decoder for TONQUIL_FUZZ_EXTENSION (jpg or png) and to
+// the whole-picture loading, which must agree: both refuse the file, or both give the same
+// pixels. Scaling is checked on the way, its rows against the whole picture scaled at once.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "area_scaler.h"
+#include "load_picture.h"
+#include "picture_limits.h"
+#include "scratch_file.h"
+#include "strip_decoder.h"
+
+#ifndef TONQUIL_FUZZ_EXTENSION
+#error "TONQUIL_FUZZ_EXTENSION names the file extension under test"
+#endif
+
+namespace {
+
+constexpr std::int64_t kFuzzedPixels = 1 << 22;
+
+// As in the picture harness: allowed but slow pictures are passed over, huge ones go in.
+bool IsLargeButAllowed(const QString& path) {
+  const QSize size = QImageReader(path, TONQUIL_FUZZ_EXTENSION).size();
+  const std::int64_t width = std::abs(std::int64_t{size.width()});
+  const std::int64_t height = std::abs(std::int64_t{size.height()});
+  return width * height > kFuzzedPixels && tonquil::FitsPictureLimit(width, height);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Decodes the whole file in strips of `stripRows`; false when the strips leave it to the
+// whole-picture path. Throws PictureLoadError as the decoder does.
+bool DecodeInStrips(const std::string& path, std::int64_t stripRows, tonquil::PictureSize& size,
+                    std::vector<std::uint32_t>& pixels) {
+  Descriptor file(path);
+  if (file.fd() < 0) tonquil::fuzz::Fail("cannot open the input");
+  tonquil::InputStream input(file.fd());
+  std::unique_ptr<tonquil::StripDecoder> decoder = std::string(TONQUIL_FUZZ_EXTENSION) == "png"
+                                                       ? tonquil::MakePngStripDecoder(input)
+                                                       : tonquil::MakeJpegStripDecoder(input);
+  if (!decoder->ReadHeader()) return false;
+  decoder->Start(decoder->size(), false);
+  size = decoder->size();
+  pixels.resize(static_cast<std::size_t>(size.width * size.height));
+  for (std::int64_t y = 0; y < size.height; y += stripRows) {
+    decoder->ReadRows(pixels.data() + y * size.width, std::min(stripRows, size.height - y));
+  }
+  decoder->Finish();
+  return true;
+}
+
+std::vector<std::uint32_t> ScaleRows(const std::uint32_t* pixels, tonquil::PictureSize from,
+                                     tonquil::PictureSize to) {
+  tonquil::AreaScaler scaler(from, to);
+  std::vector<std::uint32_t> out;
+  for (std::int64_t y = 0; y < from.height; ++y) scaler.AddRow(pixels + y * from.width, out);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string& path = tonquil::fuzz::ScratchPath("x." TONQUIL_FUZZ_EXTENSION);
+  tonquil::fuzz::WriteInput(path, data, size);
+  const QString fileName = QString::fromStdString(path);
+  if (IsLargeButAllowed(fileName)) return 0;
+
+  QImage whole;
+  bool wholeLoads = true;
+  try {
+    whole = tonquil::LoadPicture(fileName);
+  } catch (const tonquil::PictureLoadError&) {
+    wholeLoads = false;
+  }
+
+  // The strip height comes from the input, so strips end at every offset over the runs.
+  const std::int64_t stripRows = 1 + (size > 0 ? data[size - 1] % 40 : 0);
+  tonquil::PictureSize stripSize;
+  std::vector<std::uint32_t> strips;
+  bool stripsLoad = true;
+  try {
+    if (!DecodeInStrips(path, stripRows, stripSize, strips)) return 0;
+  } catch (const tonquil::PictureLoadError&) {
+    stripsLoad = false;
+  }
+  if (stripsLoad != wholeLoads) {
+    tonquil::fuzz::Fail(wholeLoads ? "only the whole-picture path loads this file"
+                                   : "only the strips load this file");
+  }
+  if (!wholeLoads) return 0;
+  if (stripSize.width != whole.width() || stripSize.height != whole.height()) {
+    tonquil::fuzz::Fail("the strips give another size");
+  }
+  for (int y = 0; y < whole.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(whole.constScanLine(y));
+    for (int x = 0; x < whole.width(); ++x) {
+      if (strips[static_cast<std::size_t>(y * stripSize.width + x)] != row[x]) {
+        tonquil::fuzz::Fail("the strips give other pixels");
+      }
+    }
+  }
+
+  // Scaling row by row gives what the same scaling gives on the whole picture's rows.
+  const tonquil::PictureSize target{1 + stripSize.width / 3, 2 * stripSize.height + 1};
+  const tonquil::PixelView view = tonquil::ViewOf(whole);
+  std::vector<std::uint32_t> packed;
+  for (int y = 0; y < whole.height(); ++y) {
+    const std::uint32_t* row = view.pixels + y * view.stride;
+    packed.insert(packed.end(), row, row + view.width);
+  }
+  if (ScaleRows(strips.data(), stripSize, target) != ScaleRows(packed.data(), stripSize, target)) {
+    tonquil::fuzz::Fail("scaled strips differ");
+  }
+  return 0;
+}
