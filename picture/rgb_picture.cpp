@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "over_white.h"
+
 namespace tonquil {
 
 RgbPicture AllocatePicture(int width, int height) {
