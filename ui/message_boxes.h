@@ -2,9 +2,9 @@
 
 #include <QString>
 
-namespace tonquil {
+#include "answer.h"
 
-enum class Answer { Yes, No, None };
+namespace tonquil {
 
 // The information box: one "&OK" button; Enter, Escape and the close box dismiss it.
 void ShowInformation(const QString& text);

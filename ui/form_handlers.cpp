@@ -1,0 +1,58 @@
+#include "form_handlers.h"
+
+#include "convert_picture.h"
+#include "fatal_errors.h"
+#include "gray_table.h"
+#include "program_end.h"
+
+bool ImageLoaded = false;
+
+namespace tonquil {
+
+void FormCreate() { ImageLoaded = false; }
+
+void OpenClick(FormControls& form) {
+  std::string fileName;
+  if (!form.RunOpenDialog(fileName)) return;
+  try {
+    form.LoadIntoImage(fileName);
+    ImageLoaded = true;
+  } catch (...) {
+    form.ShowInformation("Unsupported image format");
+  }
+}
+
+void RunClick(FormControls& form) {
+  if (!ImageLoaded) {
+    form.ShowInformation("No image loaded");
+    return;
+  }
+  GrayLevels levels;
+  try {
+    levels = LoadGrayTable();
+  } catch (const FatalError& error) {
+    form.ShowInformation(error.what());
+    EndProgram(0);
+  }
+  const std::string outputName = OutputNameFromText(form.OutputText());
+  // Anything but Yes, the close box included, writes nothing.
+  if (IsExistingFile(outputName) &&
+      form.AskQuestion("Overwrite the exsiting file?", "Confirmation") != Answer::Yes) {
+    return;
+  }
+  try {
+    ConvertPicture(form.ImagePixels(), levels, outputName);
+  } catch (const OutputOpenError& error) {
+    form.ShowInformation(error.what());
+    EndProgram(0);
+  } catch (...) {
+    // Rows painted before a failed write show gray behind the error report.
+    form.RepaintImage();
+    throw;
+  }
+  form.RepaintImage();
+  form.ShowInformation("Converted successfully");
+  form.CloseForm();
+}
+
+}  // namespace tonquil
