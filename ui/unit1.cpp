@@ -17,13 +17,32 @@
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+// The stored filter is "description|patterns|..." with patterns split by ";", as on Windows,
+// where "*.*" lists every file; Qt writes that "*".
+QStringList NameFilters(const QString& stored) {
+  const QStringList parts = stored.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'));
+    for (QString& pattern : patterns) {
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters;
+}
+
+}  // namespace
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint) {
   setupUi(this);
 
-  OpenDialog1 = new QFileDialog(this, QStringLiteral("Open image file"));
+  OpenDialog1 = new QFileDialog(this, property("openDialogTitle").toString());
   OpenDialog1->setObjectName("OpenDialog1");
   // Qt's own dialog, because the read-only check box goes into its layout.
   OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
@@ -31,8 +50,7 @@ TForm1::TForm1(QWidget* parent)
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   // A typed name that does not exist is returned like any other.
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
-  OpenDialog1->setNameFilters(
-      {QStringLiteral("Image files (*.png *.jpg)"), QStringLiteral("All files (*)")});
+  OpenDialog1->setNameFilters(NameFilters(property("openDialogFilter").toString()));
   readOnlyCheck_ = new QCheckBox(QStringLiteral("Open read-only"), OpenDialog1);
   readOnlyCheck_->setObjectName("readOnlyCheck");
   if (auto* grid = qobject_cast<QGridLayout*>(OpenDialog1->layout())) {
