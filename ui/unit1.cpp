@@ -94,36 +94,35 @@ void TForm1::OpenClick() {
     Image1->SetPicture(tonquil::LoadPicture(fileName));
     ImageLoaded = true;
   } catch (...) {
-    tonquil::ShowInformation(QStringLiteral("Unsupported image format"));
+    tonquil::ShowInformation("Unsupported image format");
   }
 }
 
 void TForm1::RunClick() {
   if (!ImageLoaded) {
-    tonquil::ShowInformation(QStringLiteral("No image loaded"));
+    tonquil::ShowInformation("No image loaded");
     return;
   }
   tonquil::GrayLevels levels;
   try {
     levels = tonquil::LoadGrayTable();
   } catch (const tonquil::FatalError& error) {
-    tonquil::ShowInformation(QString::fromUtf8(error.what()));
+    tonquil::ShowInformation(error.what());
     tonquil::EndProgram(0);
   }
   const std::string outputName = tonquil::OutputNameFromText(Edit1->text().toUtf8().toStdString());
-  if (IsExistingFile(outputName) &&
-      tonquil::AskQuestion(QStringLiteral("Overwrite the exsiting file?"),
-                           QStringLiteral("Confirmation")) != tonquil::Answer::Yes) {
+  if (IsExistingFile(outputName) && tonquil::AskQuestion("Overwrite the exsiting file?",
+                                                         "Confirmation") != tonquil::Answer::Yes) {
     return;
   }
   try {
     tonquil::ConvertPicture(tonquil::ViewOf(Image1->Picture()), levels, outputName);
   } catch (const tonquil::OutputOpenError& error) {
-    tonquil::ShowInformation(QString::fromUtf8(error.what()));
+    tonquil::ShowInformation(error.what());
     tonquil::EndProgram(0);
   }
   Image1->update();
-  tonquil::ShowInformation(QStringLiteral("Converted successfully"));
+  tonquil::ShowInformation("Converted successfully");
   Form1->close();
 }
 
