@@ -1,10 +1,5 @@
 #include "error_report.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
-
 namespace tonquil {
 
 std::string ApplicationTitleFromPath(const std::string& programPath) {
@@ -13,13 +8,6 @@ std::string ApplicationTitleFromPath(const std::string& programPath) {
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;
-}
-
-std::string ApplicationTitle() {
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "tonquil";
-  return ApplicationTitleFromPath(std::string(path, static_cast<std::size_t>(length)));
 }
 
 std::string ComposeErrorReport(const std::string& message) {

@@ -6,7 +6,10 @@
 namespace tonquil {
 
 bool IsExistingFile(const std::string& name) {
-  const DWORD attributes = GetFileAttributesW(WideFromUtf8(name).c_str());
+  std::wstring wide;
+  // A name that is not whole UTF-8 names no file that the output could go to.
+  if (!WideFromUtf8(name, wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

@@ -3,6 +3,7 @@
 #include "convert_picture.h"
 #include "fatal_errors.h"
 #include "gray_table.h"
+#include "message_boxes.h"
 #include "program_end.h"
 
 bool ImageLoaded = false;
@@ -18,32 +19,32 @@ void OpenClick(FormControls& form) {
     form.LoadIntoImage(fileName);
     ImageLoaded = true;
   } catch (...) {
-    form.ShowInformation("Unsupported image format");
+    ShowInformation("Unsupported image format");
   }
 }
 
 void RunClick(FormControls& form) {
   if (!ImageLoaded) {
-    form.ShowInformation("No image loaded");
+    ShowInformation("No image loaded");
     return;
   }
   GrayLevels levels;
   try {
     levels = LoadGrayTable();
   } catch (const FatalError& error) {
-    form.ShowInformation(error.what());
+    ShowInformation(error.what());
     EndProgram(0);
   }
   const std::string outputName = OutputNameFromText(form.OutputText());
   // Anything but Yes, the close box included, writes nothing.
   if (IsExistingFile(outputName) &&
-      form.AskQuestion("Overwrite the exsiting file?", "Confirmation") != Answer::Yes) {
+      AskQuestion("Overwrite the exsiting file?", "Confirmation") != Answer::Yes) {
     return;
   }
   try {
     ConvertPicture(form.ImagePixels(), levels, outputName);
   } catch (const OutputOpenError& error) {
-    form.ShowInformation(error.what());
+    ShowInformation(error.what());
     EndProgram(0);
   } catch (...) {
     // Rows painted before a failed write show gray behind the error report.
@@ -51,7 +52,7 @@ void RunClick(FormControls& form) {
     throw;
   }
   form.RepaintImage();
-  form.ShowInformation("Converted successfully");
+  ShowInformation("Converted successfully");
   form.CloseForm();
 }
 

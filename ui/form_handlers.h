@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "answer.h"
 #include "pixel_view.h"
 
 // True from the first picture that OpenClick loaded on; false until then.
@@ -25,8 +24,6 @@ class FormControls {
   virtual void RepaintImage() = 0;
   // Edit1's text in UTF-8.
   virtual std::string OutputText() = 0;
-  virtual void ShowInformation(const std::string& text) = 0;
-  virtual Answer AskQuestion(const std::string& text, const std::string& caption) = 0;
   // The main window's close request.
   virtual void CloseForm() = 0;
 

@@ -63,15 +63,13 @@ void ImageControl::Paint() {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(shownWidth), static_cast<DWORD>(shownHeight),
-                      0, 0, 0, static_cast<UINT>(shownHeight), pixels_.data(), &info,
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(shownWidth), static_cast<DWORD>(shownHeight), 0,
+                      0, 0, static_cast<UINT>(shownHeight), pixels_.data(), &info, DIB_RGB_COLORS);
   }
   EndPaint(handle_, &paint);
 }
 
-LRESULT CALLBACK ImageControl::Procedure(HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam) {
+LRESULT CALLBACK ImageControl::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* control = reinterpret_cast<ImageControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_PAINT && control != nullptr) {
     tonquil::HandleEvent([control] { control->Paint(); });

@@ -103,14 +103,6 @@ void TForm1::RepaintImage() { Image1->update(); }
 
 std::string TForm1::OutputText() { return Edit1->text().toStdString(); }
 
-void TForm1::ShowInformation(const std::string& text) {
-  tonquil::ShowInformation(QString::fromStdString(text));
-}
-
-tonquil::Answer TForm1::AskQuestion(const std::string& text, const std::string& caption) {
-  return tonquil::AskQuestion(QString::fromStdString(text), QString::fromStdString(caption));
-}
-
 // Through the global, as the handlers close the one main window.
 void TForm1::CloseForm() { Form1->close(); }
 

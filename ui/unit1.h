@@ -39,8 +39,6 @@ class TForm1 : public QWidget, public Ui::TForm1, private tonquil::FormControls 
   tonquil::PixelView ImagePixels() override;
   void RepaintImage() override;
   std::string OutputText() override;
-  void ShowInformation(const std::string& text) override;
-  tonquil::Answer AskQuestion(const std::string& text, const std::string& caption) override;
   void CloseForm() override;
 
   QCheckBox* readOnlyCheck_;

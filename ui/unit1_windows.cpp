@@ -4,7 +4,6 @@
 #include <array>
 
 #include "load_picture.h"
-#include "message_boxes_windows.h"
 #include "program_end.h"
 #include "report_error.h"
 #include "unit1_layout.h"
@@ -58,12 +57,6 @@ HFONT MessageFont() {
   return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  tonquil::WideFromUtf8(utf8, wide);
-  return wide;
-}
-
 }  // namespace
 
 TForm1::TForm1() : OpenDialog1(layout::kOpenDialogTitle, layout::kOpenDialogFilter) {
@@ -80,21 +73,20 @@ TForm1::TForm1() : OpenDialog1(layout::kOpenDialogTitle, layout::kOpenDialogFilt
 
   font_ = MessageFont();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  auto create = [&](DWORD exStyle, const wchar_t* kind, const layout::Control& control,
-                    DWORD style, int id) {
-    HWND child = CreateWindowExW(exStyle, kind, control.text, WS_CHILD | WS_VISIBLE | style,
-                                 control.left, control.top, control.width, control.height,
-                                 handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 instance, nullptr);
+  auto create = [&](DWORD exStyle, const wchar_t* kind, const layout::Control& control, DWORD style,
+                    int id) {
+    HWND child =
+        CreateWindowExW(exStyle, kind, control.text, WS_CHILD | WS_VISIBLE | style, control.left,
+                        control.top, control.width, control.height, handle_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     return child;
   };
   // The tab order is the order of creation: Open, Run, Edit1 by their stored positions.
   std::array tabbed{&layout::kOpen, &layout::kRun, &layout::kEdit1};
-  std::sort(tabbed.begin(), tabbed.end(),
-            [](const layout::Control* a, const layout::Control* b) {
-              return a->tabOrder < b->tabOrder;
-            });
+  std::sort(tabbed.begin(), tabbed.end(), [](const layout::Control* a, const layout::Control* b) {
+    return a->tabOrder < b->tabOrder;
+  });
   for (const layout::Control* control : tabbed) {
     if (control == &layout::kEdit1) {
       Edit1 = create(WS_EX_CLIENTEDGE, L"EDIT", *control, WS_TABSTOP | ES_AUTOHSCROLL, kEdit1Id);
@@ -204,12 +196,6 @@ std::string TForm1::OutputText() {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(Edit1, text.data(), length + 1)));
   return tonquil::Utf8FromWide(text);
-}
-
-void TForm1::ShowInformation(const std::string& text) { tonquil::ShowInformation(text); }
-
-tonquil::Answer TForm1::AskQuestion(const std::string& text, const std::string& caption) {
-  return tonquil::AskQuestion(text, caption);
 }
 
 void TForm1::CloseForm() { SendMessageW(Form1->Handle(), WM_CLOSE, 0, 0); }

@@ -10,7 +10,7 @@
 #include "open_dialog_windows.h"
 
 // The main window on Win32, built from the stored layout (unit1_layout.h, made from unit1.ui).
-class TForm1 : private tonquil::FormControls {
+class TForm1 final : private tonquil::FormControls {
  public:
   TForm1();
   TForm1(const TForm1&) = delete;
@@ -43,8 +43,6 @@ class TForm1 : private tonquil::FormControls {
   tonquil::PixelView ImagePixels() override;
   void RepaintImage() override;
   std::string OutputText() override;
-  void ShowInformation(const std::string& text) override;
-  tonquil::Answer AskQuestion(const std::string& text, const std::string& caption) override;
   void CloseForm() override;
 
   HWND handle_ = nullptr;
