@@ -8,8 +8,8 @@ BoxDriver* activeDriver = nullptr;
 
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(),
-                                                      static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -36,8 +36,8 @@ SeenBox Look(HWND box) {
     }
     if (button == focus) seen.focusedButton = i;
   }
-  seen.icon = reinterpret_cast<HICON>(
-      SendDlgItemMessageW(box, tonquil::kBoxIconId, STM_GETICON, 0, 0));
+  seen.icon =
+      reinterpret_cast<HICON>(SendDlgItemMessageW(box, tonquil::kBoxIconId, STM_GETICON, 0, 0));
   seen.owner = GetWindow(box, GW_OWNER);
   const LONG_PTR style = GetWindowLongPtrW(box, GWL_STYLE);
   seen.resizable = (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0;
@@ -46,9 +46,8 @@ SeenBox Look(HWND box) {
       (style & WS_SYSMENU) != 0 && closeState != UINT(-1) && (closeState & MF_GRAYED) == 0;
   RECT frame{};
   GetWindowRect(box, &frame);
-  seen.centred =
-      frame.left == (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2 &&
-      frame.top == (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2;
+  seen.centred = frame.left == (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2 &&
+                 frame.top == (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2;
   return seen;
 }
 
