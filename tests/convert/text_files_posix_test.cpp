@@ -1,9 +1,12 @@
 // Files of the POSIX file layer: its error numbers, devices and standard output.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "gray_table.h"
@@ -16,6 +19,56 @@ namespace tonquil {
 namespace {
 
 using test::ScratchDir;
+
+// A child forked while a file is open shares the open file, as any fork before exec does, and
+// keeps it until it ends.
+class ForkedChild {
+ public:
+  ForkedChild() {
+    if (::pipe(pipe_) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      char byte;
+      ::close(pipe_[1]);
+      while (::read(pipe_[0], &byte, 1) < 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(pipe_[0]);
+  }
+  ~ForkedChild() {
+    ::close(pipe_[1]);
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  int pipe_[2]{};
+  pid_t pid_ = -1;
+};
+
+TEST(TextFiles, AreReleasedAtCloseWhileAForkedChildStillSharesThem) {
+  ScratchDir dir;
+  const std::string path = dir.Path("grayscale.txt");
+  test::WriteFile(path, "ab\n");
+  {
+    TextReader reader(path);
+    ForkedChild child;
+    reader.Close();
+    EXPECT_TRUE(test::IsFree(path)) << "reader";
+  }
+  {
+    TextWriter writer(path);
+    ForkedChild child;
+    writer.Close();
+    EXPECT_TRUE(test::IsFree(path)) << "writer";
+  }
+  {
+    std::optional<TextReader> reader(std::in_place, path);
+    ForkedChild child;
+    reader.reset();  // the destructor's path, as after a table error
+    EXPECT_TRUE(test::IsFree(path)) << "reader's destructor";
+  }
+}
 
 TEST(TextReader, OpenFailuresCarryTheirCodes) {
   ScratchDir dir;
