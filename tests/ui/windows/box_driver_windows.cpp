@@ -1,6 +1,9 @@
 #include "box_driver_windows.h"
 
 #include "box_dialog_windows.h"
+#include "wide_text.h"
+
+using tonquil::Utf8FromWide;
 
 namespace {
 
@@ -23,14 +26,14 @@ BOOL CALLBACK FindBox(HWND window, LPARAM lParam) {
 
 SeenBox Look(HWND box) {
   SeenBox seen;
-  seen.caption = Utf8(TextOf(box));
-  seen.text = Utf8(TextOf(GetDlgItem(box, tonquil::kBoxTextId)));
+  seen.caption = Utf8FromWide(TextOf(box));
+  seen.text = Utf8FromWide(TextOf(GetDlgItem(box, tonquil::kBoxTextId)));
   HWND focus = GetFocus();
   const LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
   for (int i = 0;; ++i) {
     HWND button = GetDlgItem(box, tonquil::kBoxFirstButtonId + i);
     if (button == nullptr) break;
-    seen.buttons.push_back(Utf8(TextOf(button)));
+    seen.buttons.push_back(Utf8FromWide(TextOf(button)));
     if (HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == tonquil::kBoxFirstButtonId + i) {
       seen.defaultButton = i;
     }
@@ -108,16 +111,6 @@ BoxDriver::Action AltF4() {
     PostMessageW(target, WM_SYSKEYDOWN, VK_F4,
                  static_cast<LPARAM>(1 | (scanCode << 16) | (1u << 29)));
   };
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                      nullptr, nullptr);
-  return utf8;
 }
 
 void ThrowProgramEnded(int exitCode) { throw ProgramEnded(exitCode); }

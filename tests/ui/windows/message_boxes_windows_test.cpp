@@ -7,6 +7,7 @@
 #include "box_driver_windows.h"
 #include "error_report.h"
 #include "message_boxes.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -36,15 +37,13 @@ std::string Show(Kind kind, const std::string& text = {}) {
   return "?";
 }
 
-HICON SystemIcon(LPCSTR id) { return LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(id)); }
-
 struct AppearanceCase {
   const char* name;
   Kind kind;
   std::string text;
   std::string caption;  // empty: the program's title
   std::string shownText;
-  LPCSTR icon;
+  LPCWSTR icon;
   std::vector<std::string> buttons;
 };
 
@@ -105,7 +104,7 @@ TEST(MessageBoxesWindows, Appearance) {
     EXPECT_EQ(seen.buttons, c.buttons);
     EXPECT_EQ(seen.defaultButton, 0);
     EXPECT_EQ(seen.focusedButton, 0);
-    EXPECT_EQ(seen.icon, SystemIcon(c.icon));
+    EXPECT_EQ(seen.icon, LoadIconW(nullptr, c.icon));
     EXPECT_FALSE(seen.resizable);
     EXPECT_TRUE(seen.closeBoxEnabled);
     EXPECT_TRUE(seen.centred);
@@ -163,7 +162,7 @@ TEST(MessageBoxesWindows, CaptionIsTheProgramFileName) {
   const DWORD length = GetEnvironmentVariableW(L"TONQUIL_EXPECTED_TITLE", wide.data(), 256);
   if (length == 0 || length >= 256) GTEST_SKIP() << "run from a renamed copy";
   wide.resize(length);
-  const std::string expected = Utf8(wide);
+  const std::string expected = tonquil::Utf8FromWide(wide);
   BoxDriver driver;
   driver.Then(PressKey(VK_RETURN));
   driver.Then(PressKey(VK_RETURN));
