@@ -1,5 +1,7 @@
 #include "error_report.h"
 
+#include "program_path.h"
+
 namespace tonquil {
 
 std::string ApplicationTitleFromPath(const std::string& programPath) {
@@ -8,6 +10,11 @@ std::string ApplicationTitleFromPath(const std::string& programPath) {
   const auto dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;
+}
+
+std::string ApplicationTitle() {
+  const std::string path = ProgramPath();
+  return path.empty() ? "tonquil" : ApplicationTitleFromPath(path);
 }
 
 std::string ComposeErrorReport(const std::string& message) {

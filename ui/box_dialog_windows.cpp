@@ -13,6 +13,8 @@
 namespace tonquil {
 namespace {
 
+// Not WideFromUtf8, which refuses a text that is not whole UTF-8: a box shows such a byte as
+// U+FFFD rather than losing its text.
 std::wstring Wide(const std::string& text) {
   if (text.empty()) return {};
   const int size =
@@ -36,17 +38,16 @@ std::wstring WithLineBreaks(const std::wstring& text) {
   return out;
 }
 
-// The system's icon ids are the same numbers whether or not UNICODE is defined.
 LPCWSTR SystemIconOf(BoxIcon icon) {
   switch (icon) {
     case BoxIcon::Information:
-      return reinterpret_cast<LPCWSTR>(IDI_INFORMATION);
+      return IDI_INFORMATION;
     case BoxIcon::Question:
-      return reinterpret_cast<LPCWSTR>(IDI_QUESTION);
+      return IDI_QUESTION;
     case BoxIcon::Error:
       break;
   }
-  return reinterpret_cast<LPCWSTR>(IDI_ERROR);
+  return IDI_ERROR;
 }
 
 struct BoxState {

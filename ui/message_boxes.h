@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace tonquil {
+#include "answer.h"
 
-enum class Answer { Yes, No, None };
+namespace tonquil {
 
 // Texts are UTF-8. The information box and the error report are captioned ApplicationTitle().
 

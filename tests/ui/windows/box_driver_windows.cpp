@@ -1,6 +1,9 @@
 #include "box_driver_windows.h"
 
 #include "box_dialog_windows.h"
+#include "wide_text.h"
+
+using tonquil::Utf8FromWide;
 
 namespace {
 
@@ -8,8 +11,8 @@ BoxDriver* activeDriver = nullptr;
 
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(),
-                                                      static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -23,21 +26,21 @@ BOOL CALLBACK FindBox(HWND window, LPARAM lParam) {
 
 SeenBox Look(HWND box) {
   SeenBox seen;
-  seen.caption = Utf8(TextOf(box));
-  seen.text = Utf8(TextOf(GetDlgItem(box, tonquil::kBoxTextId)));
+  seen.caption = Utf8FromWide(TextOf(box));
+  seen.text = Utf8FromWide(TextOf(GetDlgItem(box, tonquil::kBoxTextId)));
   HWND focus = GetFocus();
   const LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
   for (int i = 0;; ++i) {
     HWND button = GetDlgItem(box, tonquil::kBoxFirstButtonId + i);
     if (button == nullptr) break;
-    seen.buttons.push_back(Utf8(TextOf(button)));
+    seen.buttons.push_back(Utf8FromWide(TextOf(button)));
     if (HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == tonquil::kBoxFirstButtonId + i) {
       seen.defaultButton = i;
     }
     if (button == focus) seen.focusedButton = i;
   }
-  seen.icon = reinterpret_cast<HICON>(
-      SendDlgItemMessageW(box, tonquil::kBoxIconId, STM_GETICON, 0, 0));
+  seen.icon =
+      reinterpret_cast<HICON>(SendDlgItemMessageW(box, tonquil::kBoxIconId, STM_GETICON, 0, 0));
   seen.owner = GetWindow(box, GW_OWNER);
   const LONG_PTR style = GetWindowLongPtrW(box, GWL_STYLE);
   seen.resizable = (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0;
@@ -46,9 +49,8 @@ SeenBox Look(HWND box) {
       (style & WS_SYSMENU) != 0 && closeState != UINT(-1) && (closeState & MF_GRAYED) == 0;
   RECT frame{};
   GetWindowRect(box, &frame);
-  seen.centred =
-      frame.left == (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2 &&
-      frame.top == (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2;
+  seen.centred = frame.left == (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2 &&
+                 frame.top == (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2;
   return seen;
 }
 
@@ -109,16 +111,6 @@ BoxDriver::Action AltF4() {
     PostMessageW(target, WM_SYSKEYDOWN, VK_F4,
                  static_cast<LPARAM>(1 | (scanCode << 16) | (1u << 29)));
   };
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
-                      nullptr, nullptr);
-  return utf8;
 }
 
 void ThrowProgramEnded(int exitCode) { throw ProgramEnded(exitCode); }

@@ -54,8 +54,6 @@ BoxDriver::Action ClickButton(int index);
 BoxDriver::Action CloseBox();
 BoxDriver::Action AltF4();
 
-std::string Utf8(const std::wstring& text);
-
 // What EndProgram does under test: it throws this instead of ending the process.
 struct ProgramEnded : std::runtime_error {
   explicit ProgramEnded(int code) : std::runtime_error("program ended"), exitCode(code) {}

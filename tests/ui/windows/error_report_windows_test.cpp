@@ -83,8 +83,8 @@ TEST_F(ErrorReportWindows, ErrorDuringAReportEndsWithoutASecondBox) {
 }
 
 TEST_F(ErrorReportWindows, MouseCaptureIsCancelled) {
-  HWND held = CreateWindowExW(0, L"BUTTON", L"held", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                              100, 50, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND held = CreateWindowExW(0, L"BUTTON", L"held", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 100,
+                              50, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(held, nullptr);
   SetCapture(held);
   ASSERT_EQ(GetCapture(), held);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "box_driver_windows.h"
 #include "error_report.h"
 #include "message_boxes.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -37,15 +37,13 @@ std::string Show(Kind kind, const std::string& text = {}) {
   return "?";
 }
 
-HICON SystemIcon(LPCSTR id) { return LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(id)); }
-
 struct AppearanceCase {
   const char* name;
   Kind kind;
   std::string text;
   std::string caption;  // empty: the program's title
   std::string shownText;
-  LPCSTR icon;
+  LPCWSTR icon;
   std::vector<std::string> buttons;
 };
 
@@ -53,15 +51,37 @@ struct AppearanceCase {
 
 TEST(MessageBoxesWindows, Appearance) {
   const AppearanceCase cases[] = {
-      {"information", Kind::Information, "Converted successfully", "", "Converted successfully",
-       IDI_INFORMATION, {"&OK"}},
-      {"question", Kind::Question, "Overwrite the exsiting file?", "Confirmation",
-       "Overwrite the exsiting file?", IDI_QUESTION, {"&Yes", "&No"}},
+      {"information",
+       Kind::Information,
+       "Converted successfully",
+       "",
+       "Converted successfully",
+       IDI_INFORMATION,
+       {"&OK"}},
+      {"question",
+       Kind::Question,
+       "Overwrite the exsiting file?",
+       "Confirmation",
+       "Overwrite the exsiting file?",
+       IDI_QUESTION,
+       {"&Yes", "&No"}},
       // Each carriage return starts a new line.
-      {"error report", Kind::ErrorReport, "Disk Full.\r\rPress Ok\rPress Cancel", "",
-       "Disk Full.\r\n\r\nPress Ok\r\nPress Cancel", IDI_ERROR, {"&OK", "Cancel"}},
-      {"UTF-8 text", Kind::Information, "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC", "",
-       "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC", IDI_INFORMATION, {"&OK"}},
+      {"error report",
+       Kind::ErrorReport,
+       "Disk Full.\r\rPress Ok\rPress Cancel",
+       "",
+       "Disk Full.\r\n\r\nPress Ok\r\nPress Cancel",
+       IDI_ERROR,
+       {"&OK", "Cancel"}},
+      {"UTF-8 text",
+       Kind::Information,
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC",
+       "",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC",
+       IDI_INFORMATION,
+       {"&OK"}},
   };
   // A window of the program, which the box must own and keep from taking input.
   HWND window = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
@@ -84,7 +104,7 @@ TEST(MessageBoxesWindows, Appearance) {
     EXPECT_EQ(seen.buttons, c.buttons);
     EXPECT_EQ(seen.defaultButton, 0);
     EXPECT_EQ(seen.focusedButton, 0);
-    EXPECT_EQ(seen.icon, SystemIcon(c.icon));
+    EXPECT_EQ(seen.icon, LoadIconW(nullptr, c.icon));
     EXPECT_FALSE(seen.resizable);
     EXPECT_TRUE(seen.closeBoxEnabled);
     EXPECT_TRUE(seen.centred);
@@ -137,8 +157,12 @@ TEST(MessageBoxesWindows, Answers) {
 
 // Run by CTest from renamed copies of this program, which say the caption they expect.
 TEST(MessageBoxesWindows, CaptionIsTheProgramFileName) {
-  const char* expected = std::getenv("TONQUIL_EXPECTED_TITLE");
-  if (expected == nullptr) GTEST_SKIP() << "run from a renamed copy";
+  // Read as UTF-16: getenv would give the ANSI code page's bytes.
+  std::wstring wide(256, L'\0');
+  const DWORD length = GetEnvironmentVariableW(L"TONQUIL_EXPECTED_TITLE", wide.data(), 256);
+  if (length == 0 || length >= 256) GTEST_SKIP() << "run from a renamed copy";
+  wide.resize(length);
+  const std::string expected = tonquil::Utf8FromWide(wide);
   BoxDriver driver;
   driver.Then(PressKey(VK_RETURN));
   driver.Then(PressKey(VK_RETURN));

@@ -2,15 +2,15 @@
 
 #include <climits>
 
-#include "error_report.h"
+#include "program_path.h"
 
 namespace tonquil {
 
-std::string ApplicationTitle() {
+std::string ProgramPath() {
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "tonquil";
-  return ApplicationTitleFromPath(std::string(path, static_cast<std::size_t>(length)));
+  if (length <= 0) return std::string();
+  return std::string(path, static_cast<std::size_t>(length));
 }
 
 }  // namespace tonquil
