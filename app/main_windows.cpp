@@ -1,8 +1,11 @@
+#include <objbase.h>
 #include <windows.h>
 
 #include "unit1_windows.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // The open dialog needs a single-threaded apartment on the window's thread.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   Form1 = new TForm1;
   Form1->Show();
 

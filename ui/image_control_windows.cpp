@@ -34,15 +34,9 @@ ImageControl::ImageControl(HWND parent, int left, int top, int width, int height
   SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ImageControl::Procedure));
 }
 
-void ImageControl::SetPicture(std::vector<std::uint32_t> pixels, int width, int height) {
-  pixels_ = std::move(pixels);
-  width_ = width;
-  height_ = height;
+void ImageControl::SetPicture(tonquil::LoadedPicture picture) {
+  picture_ = std::move(picture);
   Repaint();
-}
-
-tonquil::PixelView ImageControl::Picture() {
-  return {.pixels = pixels_.data(), .width = width_, .height = height_, .stride = width_};
 }
 
 void ImageControl::Repaint() { InvalidateRect(handle_, nullptr, TRUE); }
@@ -50,21 +44,22 @@ void ImageControl::Repaint() { InvalidateRect(handle_, nullptr, TRUE); }
 void ImageControl::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(handle_, &paint);
-  if (!pixels_.empty()) {
+  if (!picture_.pixels.empty()) {
     RECT client;
     GetClientRect(handle_, &client);
     // Only the rows and columns that the control shows; the rest would be clipped anyway.
-    const int shownWidth = std::min<int>(width_, client.right);
-    const int shownHeight = std::min<int>(height_, client.bottom);
+    const int shownWidth = std::min(picture_.width, static_cast<int>(client.right));
+    const int shownHeight = std::min(picture_.height, static_cast<int>(client.bottom));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biWidth = picture_.width;
     info.bmiHeader.biHeight = -shownHeight;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(shownWidth), static_cast<DWORD>(shownHeight), 0,
-                      0, 0, static_cast<UINT>(shownHeight), pixels_.data(), &info, DIB_RGB_COLORS);
+                      0, 0, static_cast<UINT>(shownHeight), picture_.pixels.data(), &info,
+                      DIB_RGB_COLORS);
   }
   EndPaint(handle_, &paint);
 }

@@ -2,10 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdint>
-#include <vector>
-
-#include "pixel_view.h"
+#include "load_picture.h"
 
 // Image1 on Win32: shows a picture at its natural size from the top-left corner, cut to the
 // control's size; without a picture it shows the window's background.
@@ -16,12 +13,9 @@ class ImageControl {
   ImageControl& operator=(const ImageControl&) = delete;
 
   HWND Handle() const { return handle_; }
-  bool Empty() const { return pixels_.empty(); }
-
-  // Takes 32-bit pixels, blue in the low byte, rows `width` pixels long, top row first.
-  void SetPicture(std::vector<std::uint32_t> pixels, int width, int height);
+  void SetPicture(tonquil::LoadedPicture picture);
   // The held picture; the conversion repaints it in place.
-  tonquil::PixelView Picture();
+  tonquil::LoadedPicture& Picture() { return picture_; }
   void Repaint();
 
  private:
@@ -29,7 +23,5 @@ class ImageControl {
   void Paint();
 
   HWND handle_ = nullptr;
-  std::vector<std::uint32_t> pixels_;
-  int width_ = 0;
-  int height_ = 0;
+  tonquil::LoadedPicture picture_;
 };

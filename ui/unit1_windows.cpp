@@ -183,11 +183,10 @@ bool TForm1::RunOpenDialog(std::string& fileName) {
 }
 
 void TForm1::LoadIntoImage(const std::string& fileName) {
-  tonquil::LoadedPicture picture = tonquil::LoadPicture(fileName);
-  Image1->SetPicture(std::move(picture.pixels), picture.width, picture.height);
+  Image1->SetPicture(tonquil::LoadPicture(fileName));
 }
 
-tonquil::PixelView TForm1::ImagePixels() { return Image1->Picture(); }
+tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Picture()); }
 
 void TForm1::RepaintImage() { Image1->Repaint(); }
 
