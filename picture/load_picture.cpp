@@ -95,7 +95,7 @@ QImage Decode(QFile& file, PictureFormat format) {
 }  // namespace
 
 QImage LoadPicture(const QString& fileName) {
-  const PictureFormat format = FormatOfFileName(fileName);
+  const PictureFormat format = FormatOfFileName(fileName.toStdString());
   if (format == PictureFormat::kUnknown) throw PictureLoadError();
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) throw PictureLoadError();
