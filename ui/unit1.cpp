@@ -121,6 +121,10 @@ void TForm1::RunClick() {
   } catch (const tonquil::OutputOpenError& error) {
     tonquil::ShowInformation(QString::fromUtf8(error.what()));
     tonquil::EndProgram(0);
+  } catch (...) {
+    // The rows converted before a failed write are gray; they show while the report is up.
+    Image1->update();
+    throw;
   }
   Image1->update();
   tonquil::ShowInformation(QStringLiteral("Converted successfully"));
