@@ -58,9 +58,9 @@ struct Dib {
 
 Dib MakeDib(int width, int height, int bitsPerPixel, int compression, const std::string& pixels,
             const std::vector<std::uint32_t>& palette = {},
-            const std::vector<std::uint32_t>& masks = {}) {
+            const std::vector<std::uint32_t>& masks = {}, std::uint32_t headerSize = 40) {
   ByteBuilder b;
-  b.U32Le(40)
+  b.U32Le(headerSize)
       .U32Le(static_cast<std::uint32_t>(width))
       .U32Le(static_cast<std::uint32_t>(height))
       .U16Le(1)
@@ -71,7 +71,12 @@ Dib MakeDib(int width, int height, int bitsPerPixel, int compression, const std:
       .U32Le(2835)
       .U32Le(static_cast<std::uint32_t>(palette.size()))
       .U32Le(0);
+  // Larger headers hold the masks (red, green, blue, alpha) in fields of their own.
   for (const std::uint32_t mask : masks) b.U32Le(mask);
+  if (headerSize > 40) {
+    for (std::size_t i = masks.size(); i < 4; ++i) b.U32Le(0);
+    while (b.size() < headerSize) b.U8(0);
+  }
   for (const std::uint32_t colour : palette) b.U32Le(colour);  // stored as B, G, R, 0
   const std::size_t pixelOffset = b.size();
   b.Text(pixels);
@@ -132,6 +137,20 @@ std::uint32_t Rgb565(int x, int y) {
   return static_cast<std::uint32_t>(((qRed(c) >> 3) << 11) | ((qGreen(c) >> 2) << 5) |
                                     (qBlue(c) >> 3));
 }
+std::uint32_t Argb1555(int x, int y) {
+  const QRgb c = SampleColour(x, y);
+  return static_cast<std::uint32_t>(((x + y) % 2) << 15 | ((qRed(c) >> 3) << 10) |
+                                    ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3));
+}
+std::uint32_t Argb4444(int x, int y) {
+  const QRgb c = SampleColour(x, y);
+  return static_cast<std::uint32_t>(((qAlpha(c) >> 4) << 12) | ((qRed(c) >> 4) << 8) |
+                                    ((qGreen(c) >> 4) << 4) | (qBlue(c) >> 4));
+}
+std::uint32_t Rgb101010(int x, int y) {
+  const QRgb c = SampleColour(x, y);
+  return static_cast<std::uint32_t>(qRed(c) << 22 | qGreen(c) << 12 | qBlue(c) << 2);
+}
 
 // Each row: a run of eight pixels, then the other eight in absolute mode.
 std::string Rle8Rows() {
@@ -176,6 +195,20 @@ std::vector<SeedFile> BmpSeeds() {
        BmpFile(MakeDib(kWidth, kHeight, 16, 3, PackRows(kWidth, kHeight, 16, Rgb565), {},
                        {0xF800, 0x07E0, 0x001F}))},
       {"rgb32.bmp", BmpFile(MakeDib(kWidth, kHeight, 32, 0, PackRows(kWidth, kHeight, 32, Bgr)))},
+      {"rgb555.bmp",
+       BmpFile(MakeDib(kWidth, kHeight, 16, 0, PackRows(kWidth, kHeight, 16, Argb1555)))},
+      {"argb1555-v5.bmp",
+       BmpFile(MakeDib(kWidth, kHeight, 16, 3, PackRows(kWidth, kHeight, 16, Argb1555), {},
+                       {0x7C00, 0x03E0, 0x001F, 0x8000}, 124))},
+      {"argb4444-alpha-bitfields.bmp",
+       BmpFile(MakeDib(kWidth, kHeight, 16, 6, PackRows(kWidth, kHeight, 16, Argb4444), {},
+                       {0x0F00, 0x00F0, 0x000F, 0xF000}))},
+      {"rgb101010.bmp",
+       BmpFile(MakeDib(kWidth, kHeight, 32, 3, PackRows(kWidth, kHeight, 32, Rgb101010), {},
+                       {0x3FF00000, 0x000FFC00, 0x000003FF}))},
+      {"argb8888-v4.bmp",
+       BmpFile(MakeDib(kWidth, kHeight, 32, 3, PackRows(kWidth, kHeight, 32, Bgra), {},
+                       {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 108))},
       {"top-down24.bmp",
        BmpFile(MakeDib(kWidth, -kHeight, 24, 0, PackRows(kWidth, kHeight, 24, Bgr)))},
   };
@@ -185,6 +218,11 @@ std::vector<SeedFile> XpmSeeds() {
   return {
       {"few-colours.xpm", Encode(FewColours(QImage::Format_ARGB32), "xpm")},
       {"gradient.xpm", Encode(Sample(QImage::Format_RGB32), "xpm")},  // two characters a pixel
+      {"named-colours.xpm",
+       "/* XPM */\nstatic char *named[] = {\n/* values */\n\"6 2 4 3\",\n\"r  c red\",\n"
+       "\"sb  c Light Sky Blue s sky\",\n\"g  g gray50 c #808\",\n\"n  c None m white\",\n"
+       "\"r  sb g  n  r  sb \",\n\"n  n  g  g  r  r  \"\n};\n"},
+      {"xpm2.xpm", "! XPM2\n4 2 2 1\n# c #FFFFFFFFFFFF\n. c black\n#.#.\n.#.#\n"},
   };
 }
 
@@ -288,6 +326,7 @@ std::vector<SeedFile> IconSeeds(int type, const char* extension) {
   const std::string ext = extension;
   std::vector<SeedFile> seeds = {
       {"bmp32." + ext, IconFile(type, {BmpIconImage(16, 16, 32)})},
+      {"bmp24-masked." + ext, IconFile(type, {BmpIconImage(16, 16, 24)})},
       {"bmp8." + ext, IconFile(type, {BmpIconImage(16, 16, 8)})},
       {"bmp4-and-bmp1." + ext, IconFile(type, {BmpIconImage(16, 16, 4), BmpIconImage(8, 8, 1)})},
       {"png." + ext, IconFile(type, {PngIconImage(16, 16)})},
@@ -333,6 +372,13 @@ std::vector<SeedFile> IcnsSeeds() {
       {"one-bit.icns", IcnsFile({{"ics#", bits}})},
       {"png-entry.icns",
        IcnsFile({{"icp4", Encode(Sample(QImage::Format_ARGB32, 16, 16), "png")}})},
+      {"png-among-unused-entries.icns",
+       IcnsFile({{"TOC ", std::string("ic07\0\0\0\x10", 8)},
+                 {"icnV", std::string("\x42\xC8\0\0", 4)},
+                 {"slct", IcnsFile({{"is32", rle}, {"s8mk", alpha}})},
+                 {"info", "<?xml version=\"1.0\"?><plist/>"},
+                 {"\xFD\xD9\x2F\xA8", IcnsFile({{"ics#", bits}})},
+                 {"ic07", Encode(Sample(QImage::Format_ARGB32, 16, 16), "png")}})},
       {"mixed.icns", IcnsFile({{"ics#", bits},
                                {"is32", rle},
                                {"s8mk", alpha},

@@ -1,58 +1,56 @@
 #include "bmp_rows.h"
 
-#include <QtEndian>
 #include <algorithm>
-#include <array>
 #include <cstdlib>
+
+#include "byte_order.h"
 
 namespace tonquil {
 namespace {
 
-constexpr qint64 kFileHeaderSize = 14;
-constexpr qint64 kCoreHeaderSize = 12;  // the OS/2 header: 16-bit sizes, 3-byte colours
-constexpr qint64 kInfoHeaderSize = 40;
-constexpr qint64 kV4HeaderSize = 108;
+constexpr std::int64_t kFileHeaderSize = 14;
+constexpr std::int64_t kCoreHeaderSize = 12;  // the OS/2 header: 16-bit sizes, 3-byte colours
+constexpr std::int64_t kInfoHeaderSize = 40;
+constexpr std::int64_t kV4HeaderSize = 108;
 
-enum Compression : quint32 { kRgb = 0, kBitFields = 3 };
+enum Compression : std::uint32_t { kRgb = 0, kBitFields = 3 };
 
 }  // namespace
 
-bool BmpHoldsItsRows(QIODevice& device) {
-  std::array<uchar, 50> header{};
-  const qint64 got =
-      device.seek(0) ? device.read(reinterpret_cast<char*>(header.data()), header.size()) : 0;
-  device.seek(0);
+bool BmpHoldsItsRows(std::span<const std::uint8_t> start, std::int64_t fileSize) {
+  const std::uint8_t* header = start.data();
+  const auto got = static_cast<std::int64_t>(start.size());
   if (got < 26 || header[0] != 'B' || header[1] != 'M') return true;
 
-  const qint32 dataOffset = qFromLittleEndian<qint32>(header.data() + 10);
-  const qint64 headerSize = qFromLittleEndian<quint32>(header.data() + 14);
-  qint64 width = 0;
-  qint64 height = 0;
+  const auto dataOffset = static_cast<std::int32_t>(Little32(header + 10));
+  const std::int64_t headerSize = Little32(header + 14);
+  std::int64_t width = 0;
+  std::int64_t height = 0;
   int bitCount = 0;
-  qint64 colours = 0;
+  std::int64_t colours = 0;
   if (headerSize == kCoreHeaderSize) {
-    width = qFromLittleEndian<quint16>(header.data() + 18);
-    height = qFromLittleEndian<quint16>(header.data() + 20);
-    bitCount = qFromLittleEndian<quint16>(header.data() + 24);
+    width = Little16(header + 18);
+    height = Little16(header + 20);
+    bitCount = Little16(header + 24);
   } else {
-    if (got < qint64{header.size()}) return true;
-    const quint32 compression = qFromLittleEndian<quint32>(header.data() + 30);
+    if (got < static_cast<std::int64_t>(kBmpStartBytes)) return true;
+    const std::uint32_t compression = Little32(header + 30);
     if (compression != kRgb && compression != kBitFields) return true;
-    width = std::abs(qint64{qFromLittleEndian<qint32>(header.data() + 18)});
-    height = std::abs(qint64{qFromLittleEndian<qint32>(header.data() + 22)});
-    bitCount = qFromLittleEndian<quint16>(header.data() + 28);
-    colours = qFromLittleEndian<quint32>(header.data() + 46);
+    width = std::abs(std::int64_t{static_cast<std::int32_t>(Little32(header + 18))});
+    height = std::abs(std::int64_t{static_cast<std::int32_t>(Little32(header + 22))});
+    bitCount = Little16(header + 28);
+    colours = Little32(header + 46);
   }
-  if (bitCount <= 8 && colours == 0) colours = qint64{1} << bitCount;
+  if (bitCount <= 8 && colours == 0) colours = std::int64_t{1} << bitCount;
   if (bitCount > 8) colours = 0;
 
   // Where Qt reads the rows: after the colour table, or at the data offset when that lies later.
-  const qint64 tableStart =
+  const std::int64_t tableStart =
       kFileHeaderSize + (headerSize >= kV4HeaderSize ? kInfoHeaderSize : headerSize);
-  const qint64 tableEnd = tableStart + colours * (headerSize == kCoreHeaderSize ? 3 : 4);
-  const qint64 rowsStart = std::max(tableEnd, qint64{dataOffset});
-  const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-  const qint64 available = device.size() - rowsStart;
+  const std::int64_t tableEnd = tableStart + colours * (headerSize == kCoreHeaderSize ? 3 : 4);
+  const std::int64_t rowsStart = std::max(tableEnd, std::int64_t{dataOffset});
+  const std::int64_t rowBytes = (width * bitCount + 31) / 32 * 4;
+  const std::int64_t available = fileSize - rowsStart;
   if (available < 0) return false;
   // Divided rather than multiplied: a forged header's row size times its height overflows.
   return rowBytes == 0 || available / rowBytes >= height;

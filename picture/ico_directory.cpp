@@ -1,15 +1,20 @@
 #include "ico_directory.h"
 
-#include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
+
+#include "byte_order.h"
+#include "picture_limits.h"
 
 namespace tonquil {
 namespace {
 
-constexpr qint64 kDirectoryHeaderSize = 6;
-constexpr qint64 kEntrySize = 16;
-constexpr std::array<unsigned char, 8> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kDirectoryHeaderSize = 6;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::size_t kBmpHeaderBytes = 40;
+constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 int PngChannels(int colourType) {
   switch (colourType) {
@@ -30,53 +35,62 @@ int PngChannels(int colourType) {
 
 // Sizes read the way the decoder reads them: a PNG image by its IHDR; a BMP image by the directory
 // unless its byte is 0, then by the BMP header (height there counts the mask too).
-IconEntry ReadEntryImage(QIODevice& device, const unsigned char* entry, int type) {
+IconEntry ReadEntryImage(std::span<const std::uint8_t> file, const std::uint8_t* entry, int type) {
   IconEntry image;
-  const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
-  std::array<unsigned char, 40> header{};
-  if (!device.seek(offset)) return image;
-  const qint64 got = device.read(reinterpret_cast<char*>(header.data()), header.size());
-  if (got >= 26 && std::memcmp(header.data(), kPngSignature.data(), kPngSignature.size()) == 0) {
-    if (std::memcmp(header.data() + 12, "IHDR", 4) != 0) return image;
-    image.width = qFromBigEndian<quint32>(header.data() + 16);
-    image.height = qFromBigEndian<quint32>(header.data() + 20);
+  image.offset = Little32(entry + 12);
+  if (image.offset > file.size()) return image;
+  const std::uint8_t* header = file.data() + image.offset;
+  const std::size_t got = std::min(kBmpHeaderBytes, file.size() - image.offset);
+  if (got >= 26 && std::memcmp(header, kPngSignature.data(), kPngSignature.size()) == 0) {
+    image.png = true;
+    if (std::memcmp(header + 12, "IHDR", 4) != 0) return image;
+    image.width = Big32(header + 16);
+    image.height = Big32(header + 20);
     image.depth = header[24] * PngChannels(header[25]);
     return image;
   }
-  if (got != static_cast<qint64>(header.size())) return image;
-  const quint16 bitCount = qFromLittleEndian<quint16>(header.data() + 14);
-  image.width = entry[0] != 0 ? entry[0] : qFromLittleEndian<quint32>(header.data() + 4);
-  image.height = entry[1] != 0 ? entry[1] : qFromLittleEndian<quint32>(header.data() + 8) / 2;
+  if (got != kBmpHeaderBytes) return image;
+  const std::uint16_t bitCount = Little16(header + 14);
+  image.width = entry[0] != 0 ? entry[0] : Little32(header + 4);
+  image.height = entry[1] != 0 ? entry[1] : Little32(header + 8) / 2;
   // In a cursor the directory's bit-count field holds the hot spot.
-  const quint16 listedBits = type == kIconType ? qFromLittleEndian<quint16>(entry + 6) : 0;
+  const std::uint16_t listedBits = type == kIconType ? Little16(entry + 6) : 0;
   image.depth = bitCount != 0 ? bitCount : listedBits;
   return image;
 }
 
 }  // namespace
 
-std::optional<std::vector<IconEntry>> ReadIconDirectory(QIODevice& device, int type) {
-  std::array<unsigned char, kDirectoryHeaderSize> header{};
-  if (!device.seek(0) ||
-      device.read(reinterpret_cast<char*>(header.data()), header.size()) != kDirectoryHeaderSize) {
+std::optional<std::vector<IconEntry>> ReadIconDirectory(std::span<const std::uint8_t> file,
+                                                        int type) {
+  if (file.size() < kDirectoryHeaderSize || Little16(file.data()) != 0 ||
+      Little16(file.data() + 2) != type) {
     return std::nullopt;
   }
-  if (qFromLittleEndian<quint16>(header.data()) != 0 ||
-      qFromLittleEndian<quint16>(header.data() + 2) != type) {
-    return std::nullopt;
-  }
-  const int count = qFromLittleEndian<quint16>(header.data() + 4);
-  const QByteArray entries = device.read(count * kEntrySize);
-  if (entries.size() != count * kEntrySize) return std::nullopt;
+  const std::size_t count = Little16(file.data() + 4);
+  if (file.size() - kDirectoryHeaderSize < count * kEntrySize) return std::nullopt;
 
   std::vector<IconEntry> images;
-  images.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const auto* entry =
-        reinterpret_cast<const unsigned char*>(entries.constData() + i * kEntrySize);
-    images.push_back(ReadEntryImage(device, entry, type));
+  images.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = file.data() + kDirectoryHeaderSize + i * kEntrySize;
+    images.push_back(ReadEntryImage(file, entry, type));
   }
   return images;
+}
+
+std::vector<int> IconTryOrder(const std::vector<IconEntry>& entries) {
+  std::vector<int> order;
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    const IconEntry& entry = entries[static_cast<std::size_t>(i)];
+    if (FitsPictureLimit(entry.width, entry.height)) order.push_back(i);
+  }
+  const auto rank = [&](int i) {
+    const IconEntry& entry = entries[static_cast<std::size_t>(i)];
+    return std::make_tuple(entry.width * entry.height, entry.depth);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) > rank(b); });
+  return order;
 }
 
 }  // namespace tonquil

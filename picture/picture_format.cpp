@@ -1,13 +1,12 @@
 #include "picture_format.h"
 
-#include <QFileInfo>
 #include <array>
 
 namespace tonquil {
 namespace {
 
 struct Extension {
-  const char* text;
+  std::string_view text;
   PictureFormat format;
 };
 
@@ -21,24 +20,34 @@ constexpr std::array kExtensions{
     Extension{"jfif", PictureFormat::kJpeg},
 };
 
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\:";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
 // Only ASCII letters fold: Unicode folding would let names such as "icnſ" match.
-QString AsciiLower(const QString& text) {
-  QString lower = text;
-  for (QChar& c : lower) {
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
   }
-  return lower;
+  return true;
 }
 
 }  // namespace
 
-PictureFormat FormatOfFileName(const QString& fileName) {
-  const QString ownName = QFileInfo(fileName).fileName();
-  const qsizetype dot = ownName.lastIndexOf(u'.');
-  if (dot < 0) return PictureFormat::kUnknown;
-  const QString extension = AsciiLower(ownName.mid(dot + 1));
+PictureFormat FormatOfFileName(std::string_view fileName) {
+  const std::size_t separator = fileName.find_last_of(kSeparators);
+  const std::string_view ownName =
+      separator == std::string_view::npos ? fileName : fileName.substr(separator + 1);
+  const std::size_t dot = ownName.rfind('.');
+  if (dot == std::string_view::npos) return PictureFormat::kUnknown;
+  const std::string_view extension = ownName.substr(dot + 1);
   for (const Extension& known : kExtensions) {
-    if (extension == QLatin1String(known.text)) return known.format;
+    if (EqualsIgnoringAsciiCase(extension, known.text)) return known.format;
   }
   return PictureFormat::kUnknown;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string_view>
 
 namespace tonquil {
 
@@ -8,7 +8,7 @@ namespace tonquil {
 enum class PictureFormat { kUnknown, kBmp, kXpm, kPng, kPnm, kIco, kIcns, kCur, kJpeg };
 
 // The format named by the extension of the file's own name (after its last '.', letter case
-// ignored); kUnknown when the name has no extension or one outside the table.
-PictureFormat FormatOfFileName(const QString& fileName);
+// ignored); kUnknown when the name has no extension or one outside the table. The name is UTF-8.
+PictureFormat FormatOfFileName(std::string_view fileName);
 
 }  // namespace tonquil

@@ -10,63 +10,23 @@
 namespace tonquil {
 namespace {
 
-constexpr qsizetype kBufferSize = 64 * 1024;
-constexpr int kEnd = -1;
+constexpr std::int64_t kBufferSize = 64 * 1024;
+constexpr int kEnd = ByteReader::kEnd;
 
 bool IsSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Bytes of the device through one fixed block, so a large raster is never read whole.
-class ByteSource {
- public:
-  explicit ByteSource(QIODevice& device) : device_(device), block_(kBufferSize) {}
-
-  int Peek() {
-    if (next_ == end_ && !Refill()) return kEnd;
-    return static_cast<unsigned char>(block_[static_cast<std::size_t>(next_)]);
-  }
-  int Get() {
-    const int c = Peek();
-    if (c != kEnd) ++next_;
-    return c;
-  }
-  bool Read(unsigned char* out, qsizetype count) {
-    while (count > 0) {
-      if (next_ == end_ && !Refill()) return false;
-      const qsizetype part = std::min(count, end_ - next_);
-      std::memcpy(out, block_.data() + next_, static_cast<std::size_t>(part));
-      out += part;
-      next_ += part;
-      count -= part;
-    }
-    return true;
-  }
-  // Bytes still to come, or -1 when the device cannot tell.
-  qint64 Remaining() const {
-    if (device_.isSequential()) return -1;
-    return device_.size() - device_.pos() + (end_ - next_);
-  }
-
- private:
-  bool Refill() {
-    const qint64 got = device_.read(block_.data(), kBufferSize);
-    next_ = 0;
-    end_ = got > 0 ? got : 0;
-    return end_ > 0;
-  }
-
-  QIODevice& device_;
-  std::vector<char> block_;
-  qsizetype next_ = 0;
-  qsizetype end_ = 0;
-};
+std::uint32_t Opaque(int red, int green, int blue) {
+  return 0xFF000000u | static_cast<std::uint32_t>(red) << 16 |
+         static_cast<std::uint32_t>(green) << 8 | static_cast<std::uint32_t>(blue);
+}
 
 class PnmParser {
  public:
-  explicit PnmParser(QIODevice& device) : source_(device) {}
+  explicit PnmParser(ByteSource& source) : source_(source) {}
 
-  QImage Parse() {
+  RgbPicture Parse() {
     if (source_.Get() != 'P') return {};
     const int kind = source_.Get() - '0';
     if (kind < 1 || kind > 6) return {};
@@ -84,8 +44,7 @@ class PnmParser {
     if (raw && !ReadRasterDelimiter()) return {};
     if (!EnoughBytesFor(kind)) return {};
 
-    QImage image(width_, height_, QImage::Format_RGB32);
-    if (image.isNull()) return {};
+    RgbPicture image = AllocatePicture(width_, height_);
     BuildScale();
     bool complete = false;
     switch (kind) {
@@ -103,7 +62,8 @@ class PnmParser {
         complete = ReadRawSamples(image);
         break;
     }
-    return complete ? image : QImage();
+    if (!complete) return {};
+    return image;
   }
 
  private:
@@ -151,11 +111,11 @@ class PnmParser {
 
   // The smallest raster that the header allows, so a short file fails before the allocation.
   bool EnoughBytesFor(int kind) const {
-    const qint64 remaining = source_.Remaining();
+    const std::int64_t remaining = source_.Remaining();
     if (remaining < 0) return true;
-    const qint64 pixels = qint64{width_} * height_;
-    const qint64 samples = pixels * channels_;
-    qint64 needed = 0;
+    const std::int64_t pixels = std::int64_t{width_} * height_;
+    const std::int64_t samples = pixels * channels_;
+    std::int64_t needed = 0;
     switch (kind) {
       case 1:
         needed = pixels;
@@ -174,7 +134,7 @@ class PnmParser {
     return remaining >= needed;
   }
 
-  qint64 RawBitmapRowBytes() const { return (qint64{width_} + 7) / 8; }
+  std::int64_t RawBitmapRowBytes() const { return (std::int64_t{width_} + 7) / 8; }
   int SampleBytes() const { return maxValue_ > 255 ? 2 : 1; }
 
   void BuildScale() {
@@ -184,21 +144,21 @@ class PnmParser {
     }
   }
 
-  QRgb Pixel(const std::uint32_t* samples) const {
+  std::uint32_t Pixel(const std::uint32_t* samples) const {
     if (channels_ == 1) {
       const int gray = scale_[samples[0]];
-      return qRgb(gray, gray, gray);
+      return Opaque(gray, gray, gray);
     }
-    return qRgb(scale_[samples[0]], scale_[samples[1]], scale_[samples[2]]);
+    return Opaque(scale_[samples[0]], scale_[samples[1]], scale_[samples[2]]);
   }
 
-  static QRgb BitPixel(bool black) { return black ? qRgb(0, 0, 0) : qRgb(255, 255, 255); }
+  static std::uint32_t BitPixel(bool black) { return black ? 0xFF000000u : 0xFFFFFFFFu; }
 
-  QRgb* Row(QImage& image, int y) const { return reinterpret_cast<QRgb*>(image.scanLine(y)); }
+  std::uint32_t* Row(RgbPicture& image, int y) const { return image.Row(y); }
 
-  bool ReadPlainBitmap(QImage& image) {
+  bool ReadPlainBitmap(RgbPicture& image) {
     for (int y = 0; y < height_; ++y) {
-      QRgb* row = Row(image, y);
+      std::uint32_t* row = Row(image, y);
       for (int x = 0; x < width_; ++x) {
         SkipSpaceAndComments();
         const int c = source_.Get();
@@ -209,11 +169,11 @@ class PnmParser {
     return true;
   }
 
-  bool ReadRawBitmap(QImage& image) {
+  bool ReadRawBitmap(RgbPicture& image) {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(RawBitmapRowBytes()));
     for (int y = 0; y < height_; ++y) {
-      if (!source_.Read(bytes.data(), static_cast<qsizetype>(bytes.size()))) return false;
-      QRgb* row = Row(image, y);
+      if (!source_.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()))) return false;
+      std::uint32_t* row = Row(image, y);
       for (int x = 0; x < width_; ++x) {
         row[x] = BitPixel((bytes[static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1);
       }
@@ -221,10 +181,10 @@ class PnmParser {
     return true;
   }
 
-  bool ReadPlainSamples(QImage& image) {
+  bool ReadPlainSamples(RgbPicture& image) {
     std::uint32_t samples[3] = {};
     for (int y = 0; y < height_; ++y) {
-      QRgb* row = Row(image, y);
+      std::uint32_t* row = Row(image, y);
       for (int x = 0; x < width_; ++x) {
         for (int i = 0; i < channels_; ++i) {
           if (!ReadNumber(maxValue_, samples[i])) return false;
@@ -236,17 +196,17 @@ class PnmParser {
   }
 
   // Rows go through a bounded buffer: a row of a very wide picture can be far larger.
-  bool ReadRawSamples(QImage& image) {
+  bool ReadRawSamples(RgbPicture& image) {
     const int sampleBytes = SampleBytes();
     const int pixelBytes = channels_ * sampleBytes;
     const int chunkPixels = std::max(1, static_cast<int>(kBufferSize) / pixelBytes);
     std::vector<unsigned char> bytes(static_cast<std::size_t>(chunkPixels) * pixelBytes);
     std::uint32_t samples[3] = {};
     for (int y = 0; y < height_; ++y) {
-      QRgb* row = Row(image, y);
+      std::uint32_t* row = Row(image, y);
       for (int x = 0; x < width_; x += chunkPixels) {
         const int count = std::min(chunkPixels, width_ - x);
-        if (!source_.Read(bytes.data(), qsizetype{count} * pixelBytes)) return false;
+        if (!source_.Read(bytes.data(), std::int64_t{count} * pixelBytes)) return false;
         const unsigned char* in = bytes.data();
         for (int i = 0; i < count; ++i) {
           for (int c = 0; c < channels_; ++c) {
@@ -261,7 +221,7 @@ class PnmParser {
     return true;
   }
 
-  ByteSource source_;
+  ByteReader source_;
   int width_ = 0;
   int height_ = 0;
   int channels_ = 1;
@@ -271,6 +231,6 @@ class PnmParser {
 
 }  // namespace
 
-QImage ReadPnm(QIODevice& device) { return PnmParser(device).Parse(); }
+RgbPicture ReadPnm(ByteSource& source) { return PnmParser(source).Parse(); }
 
 }  // namespace tonquil

@@ -34,7 +34,7 @@ ImageControl::ImageControl(HWND parent, int left, int top, int width, int height
   SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ImageControl::Procedure));
 }
 
-void ImageControl::SetPicture(tonquil::LoadedPicture picture) {
+void ImageControl::SetPicture(Picture picture) {
   picture_ = std::move(picture);
   Repaint();
 }
@@ -44,22 +44,22 @@ void ImageControl::Repaint() { InvalidateRect(handle_, nullptr, TRUE); }
 void ImageControl::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(handle_, &paint);
-  if (!picture_.pixels.empty()) {
+  const tonquil::PixelView view = tonquil::ViewOf(picture_);
+  if (view.pixels != nullptr && view.width > 0 && view.height > 0) {
     RECT client;
     GetClientRect(handle_, &client);
     // Only the rows and columns that the control shows; the rest would be clipped anyway.
-    const int shownWidth = std::min(picture_.width, static_cast<int>(client.right));
-    const int shownHeight = std::min(picture_.height, static_cast<int>(client.bottom));
+    const auto shownWidth = static_cast<int>(std::min<std::int64_t>(view.width, client.right));
+    const auto shownHeight = static_cast<int>(std::min<std::int64_t>(view.height, client.bottom));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = picture_.width;
+    info.bmiHeader.biWidth = static_cast<LONG>(view.stride);
     info.bmiHeader.biHeight = -shownHeight;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(shownWidth), static_cast<DWORD>(shownHeight), 0,
-                      0, 0, static_cast<UINT>(shownHeight), picture_.pixels.data(), &info,
-                      DIB_RGB_COLORS);
+                      0, 0, static_cast<UINT>(shownHeight), view.pixels, &info, DIB_RGB_COLORS);
   }
   EndPaint(handle_, &paint);
 }

@@ -2,20 +2,25 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "load_picture.h"
 
 // Image1 on Win32: shows a picture at its natural size from the top-left corner, cut to the
 // control's size; without a picture it shows the window's background.
 class ImageControl {
  public:
+  // Whatever the picture loader gives.
+  using Picture = decltype(tonquil::LoadPicture(std::string()));
+
   ImageControl(HWND parent, int left, int top, int width, int height);
   ImageControl(const ImageControl&) = delete;
   ImageControl& operator=(const ImageControl&) = delete;
 
   HWND Handle() const { return handle_; }
-  void SetPicture(tonquil::LoadedPicture picture);
+  void SetPicture(Picture picture);
   // The held picture; the conversion repaints it in place.
-  tonquil::LoadedPicture& Picture() { return picture_; }
+  Picture& Held() { return picture_; }
   void Repaint();
 
  private:
@@ -23,5 +28,5 @@ class ImageControl {
   void Paint();
 
   HWND handle_ = nullptr;
-  tonquil::LoadedPicture picture_;
+  Picture picture_;
 };

@@ -186,7 +186,7 @@ void TForm1::LoadIntoImage(const std::string& fileName) {
   Image1->SetPicture(tonquil::LoadPicture(fileName));
 }
 
-tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Picture()); }
+tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Held()); }
 
 void TForm1::RepaintImage() { Image1->Repaint(); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +69,74 @@ TEST(CliConversion, JpegLoadsThroughItsPluginWithoutDisplay) {
   }
   EXPECT_TRUE(std::includes(codes.begin(), codes.end(), seen.begin(), seen.end()));
   EXPECT_GT(seen.size(), 1u);  // a gradient, not one flat code
+}
+
+std::string Little(std::uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+// A one-row BMP of 16-bit 5-6-5 pixels under a V5 header, as image editors write it.
+std::string Bmp565(const std::vector<std::uint16_t>& pixels) {
+  std::string header = Little(124, 4) + Little(static_cast<std::uint32_t>(pixels.size()), 4) +
+                       Little(1, 4) + Little(1, 2) + Little(16, 2) + Little(3, 4) +
+                       std::string(20, '\0') + Little(0xF800, 4) + Little(0x07E0, 4) +
+                       Little(0x001F, 4);
+  header.resize(124, '\0');
+  std::string row;
+  for (const std::uint16_t pixel : pixels) row += Little(pixel, 2);
+  row.resize((row.size() + 3) / 4 * 4, '\0');
+  return "BM" + Little(static_cast<std::uint32_t>(14 + header.size() + row.size()), 4) +
+         Little(0, 4) + Little(static_cast<std::uint32_t>(14 + header.size()), 4) + header + row;
+}
+
+// An icon of one 24-bit image, two pixels of one row, black, the second hidden by the AND mask.
+std::string MaskedIcon() {
+  const std::string image = Little(40, 4) + Little(2, 4) + Little(2, 4) + Little(1, 2) +
+                            Little(24, 2) + std::string(24, '\0') + std::string(8, '\0') +
+                            std::string("\x40\0\0\0", 4);
+  return Little(0, 2) + Little(1, 2) + Little(1, 2) + std::string("\x02\x01\0\0", 4) +
+         Little(1, 2) + Little(24, 2) + Little(static_cast<std::uint32_t>(image.size()), 4) +
+         Little(22, 4) + image;
+}
+
+// With a code for each of the 256 levels, each pixel's exact level shows in the text art.
+TEST(CliConversion, PictureVariantsGiveTheirExactGrayLevels) {
+  std::string table;
+  for (int level = 0; level < 256; ++level) {
+    table += std::string{static_cast<char>('A' + level / 16), static_cast<char>('a' + level % 16)};
+    table += "\r\n";
+  }
+  const auto art = [](const std::vector<int>& levels) {
+    std::string text;
+    for (const int level : levels) {
+      text += std::string{static_cast<char>('A' + level / 16), static_cast<char>('a' + level % 16)};
+    }
+    return text + "\r\n";
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<int> levels;
+  } cases[] = {
+      {"565.bmp", Bmp565({0xFFFF, 0xF800, 0x0000}), {255, 85, 0}},
+      {"masked.ico", MaskedIcon(), {0, 255}},
+      {"named.xpm",
+       "/* XPM */\nstatic char *x[] = {\n\"3 1 3 1\",\n\"r c red\",\n\"s c Light Sky Blue\",\n"
+       "\"n c None\",\n\"rsn\"\n};\n",
+       {85, 197, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    WriteBytes(scratch / "grayscale.txt", table);
+    WriteBytes(scratch / c.name, c.bytes);
+    const CliResult result = RunCli({c.name}, scratch);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, art(c.levels));
+  }
 }
 
 }  // namespace

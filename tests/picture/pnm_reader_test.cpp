@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <vector>
 
+#include "device_byte_source.h"
 #include "load_picture.h"
+#include "picture_image.h"
 #include "picture_fixtures.h"
 
 namespace tonquil {
@@ -15,7 +17,8 @@ namespace {
 QImage Read(QByteArray bytes) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  return ReadPnm(buffer);
+  DeviceByteSource source(buffer);
+  return ToQImage(ReadPnm(source));
 }
 
 QByteArray Bytes(const char* text, std::size_t size) {

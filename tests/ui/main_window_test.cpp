@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -407,6 +408,41 @@ class MainWindowTest : public QObject {
     QCOMPARE(qRed(first), qGreen(first));
     QCOMPARE(qGreen(first), qBlue(first));
     QCOMPARE(driver.Unexpected(), 0);
+  }
+
+  // What the screen shows, not a fresh rendering: the gray rows must have been painted.
+  void FailedWriteShowsTheGrayRows() {
+    WriteFile("grayscale.txt", "##\n  \n");
+    // Rows of 8002 bytes: the first 256 KiB block fails after 32 full rows.
+    QImage red(4000, 300, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    form_->Image1->SetPicture(red);
+    ImageLoaded = true;
+    form_->Edit1->setText("/dev/full");
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+    QTest::qWait(50);
+
+    const auto onScreen = [this](int y) {
+      const QPoint at = form_->Image1->mapTo(form_, QPoint(10, y));
+      return form_->screen()->grabWindow(form_->winId()).toImage().pixel(at);
+    };
+    QCOMPARE(onScreen(10), qRgb(255, 0, 0));
+    QRgb duringReport = 0;
+    ModalDriver driver;
+    driver.Then(ClickButton(0));  // Yes to the question
+    driver.Then([&](QWidget* report) {
+      QTest::qWait(50);
+      duringReport = onScreen(10);
+      ClickButton(0)(report);
+    });
+    QTest::mouseClick(form_->Run, Qt::LeftButton);
+    QCOMPARE(driver.Seen().size(), 2);
+    QCOMPARE(driver.Seen()[1].role, "error-report");
+    QCOMPARE(duringReport, qRgb(85, 85, 85));
+    QTest::qWait(50);
+    QCOMPARE(onScreen(10), qRgb(85, 85, 85));
+    QCOMPARE(onScreen(100), qRgb(255, 0, 0));
   }
 
  private:

@@ -66,15 +66,38 @@ COLORREF Shown(HWND window, int x, int y) {
   return colour;
 }
 
-tonquil::LoadedPicture Checkers(int width, int height) {
-  tonquil::LoadedPicture picture;
-  picture.width = width;
-  picture.height = height;
+std::uint32_t CheckerAt(int x, int y) { return (x + y) % 2 == 0 ? 0xff2040c0u : 0xffe0c010u; }
+
+// A 24-bit BMP of checkers, loaded as OpenClick loads a file.
+ImageControl::Picture Checkers(int width, int height) {
+  const int rowSize = (width * 3 + 3) / 4 * 4;
+  const auto size = static_cast<std::uint32_t>(54 + rowSize * height);
+  std::string bytes(size, '\0');
+  auto put32 = [&](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
+  bytes[26] = 1;
+  bytes[28] = 24;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      picture.pixels.push_back((x + y) % 2 == 0 ? 0xff2040c0u : 0xffe0c010u);
+      const std::uint32_t argb = CheckerAt(x, y);
+      const std::size_t at = 54 + static_cast<std::size_t>((height - 1 - y) * rowSize + x * 3);
+      bytes[at] = static_cast<char>(argb);
+      bytes[at + 1] = static_cast<char>(argb >> 8);
+      bytes[at + 2] = static_cast<char>(argb >> 16);
     }
   }
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "checkers.bmp";
+  std::ofstream(path, std::ios::binary) << bytes;
+  auto picture = tonquil::LoadPicture(tonquil::Utf8FromWide(path.wstring()));
+  std::filesystem::remove(path);
   return picture;
 }
 
@@ -213,20 +236,18 @@ TEST_F(MainWindowWindows, ImageDrawsAtNaturalSizeClipped) {
   EXPECT_EQ(Shown(image, 0, 0), face);  // nothing loaded: the background
   EXPECT_EQ(Shown(image, 199, 199), face);
 
-  const tonquil::LoadedPicture large = Checkers(300, 250);
-  form_->Image1->SetPicture(large);
+  form_->Image1->SetPicture(Checkers(300, 250));
   UpdateWindow(form_->Handle());
   for (POINT p : {POINT{0, 0}, POINT{1, 0}, POINT{199, 199}, POINT{120, 57}}) {
-    EXPECT_EQ(Shown(image, p.x, p.y),
-              AsColorRef(large.pixels[static_cast<std::size_t>(p.y * 300 + p.x)]));
+    EXPECT_EQ(Shown(image, p.x, p.y), AsColorRef(CheckerAt(p.x, p.y)));
   }
   // Beyond the control the window's background shows, not the picture's 201st column.
   EXPECT_EQ(Shown(form_->Handle(), 32 + 200, 16 + 10), face);
 
   form_->Image1->SetPicture(Checkers(10, 7));
   UpdateWindow(form_->Handle());
-  EXPECT_EQ(Shown(image, 1, 0), AsColorRef(0xffe0c010u));
-  EXPECT_EQ(Shown(image, 9, 6), AsColorRef(0xff2040c0u));
+  EXPECT_EQ(Shown(image, 1, 0), AsColorRef(CheckerAt(1, 0)));
+  EXPECT_EQ(Shown(image, 9, 6), AsColorRef(CheckerAt(9, 6)));
   EXPECT_EQ(Shown(image, 10, 0), face);
   EXPECT_EQ(Shown(image, 100, 150), face);
 }
@@ -284,8 +305,11 @@ class DialogDriver {
     seen.readOnlyShown = readOnly != nullptr && IsWindowVisible(readOnly);
     if (type_ >= 0) {
       SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(type_), 0);
-      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(types));
+      // What the combo box tells its dialog when a person picks an entry.
+      for (int notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, static_cast<WORD>(notification)),
+                     reinterpret_cast<LPARAM>(types));
+      }
     }
     if (typed_.empty()) {
       PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -313,7 +337,7 @@ TEST_F(MainWindowWindows, OpenDialogRemembersAsAPersonGoesThrough) {
   std::ofstream(pictures / L"first.png") << "not really a picture";
   EXPECT_EQ(form_->OpenDialog1.Title(), L"Open image file");
   EXPECT_EQ(form_->OpenDialog1.Filter(),
-            std::wstring(L"Image files\0*.png;*.jpg\0All files\0*.*\0\0", 41));
+            std::wstring(L"Image files\0*.png;*.jpg\0All files\0*.*\0", 38));
   form_->Show();
 
   std::wstring chosen;

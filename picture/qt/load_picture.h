@@ -2,17 +2,11 @@
 
 #include <QImage>
 #include <QString>
-#include <stdexcept>
 
+#include "picture_load_error.h"
 #include "pixel_view.h"
 
 namespace tonquil {
-
-// Every failure of loading a picture; the window and the CLI show its one text.
-class PictureLoadError : public std::runtime_error {
- public:
-  PictureLoadError() : std::runtime_error("Unsupported image format") {}
-};
 
 // Loads a picture file, the decoder chosen by the extension of the file's own name (case
 // ignored). The result is QImage::Format_RGB32, every pixel opaque (transparency composited over

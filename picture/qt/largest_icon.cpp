@@ -1,12 +1,15 @@
 #include "largest_icon.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
 #include <numeric>
 #include <tuple>
 
+#include "bmp_reader.h"
 #include "icns_entries.h"
 #include "ico_directory.h"
+#include "picture_image.h"
 #include "picture_limits.h"
 
 namespace tonquil {
@@ -21,28 +24,24 @@ void ReadOnlyAs(QImageReader& reader, const char* format) {
 // Qt reports every ICO image as at most 256 x 256, so the sizes come from our own directory
 // reading; the images are tried from the largest down and the first that decodes is taken.
 QImage ReadLargestIco(QIODevice& device, int type) {
-  const auto entries = ReadIconDirectory(device, type);
-  if (!entries) return {};
-  std::vector<int> order;
-  for (int i = 0; i < static_cast<int>(entries->size()); ++i) {
-    const IconEntry& entry = (*entries)[static_cast<std::size_t>(i)];
-    if (FitsPictureLimit(entry.width, entry.height)) order.push_back(i);
-  }
-  const auto rank = [&](int i) {
-    const IconEntry& entry = (*entries)[static_cast<std::size_t>(i)];
-    return std::make_tuple(entry.width * entry.height, entry.depth);
-  };
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) > rank(b); });
-
   if (!device.seek(0)) return {};
-  QImageReader reader(&device);
+  QByteArray bytes = device.readAll();
+  const std::span<const std::uint8_t> file = BytesOf(bytes);
+  const auto entries = ReadIconDirectory(file, type);
+  if (!entries) return {};
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   ReadOnlyAs(reader, "ico");
-  for (int index : order) {
+  for (const int index : IconTryOrder(*entries)) {
+    const IconEntry& entry = (*entries)[static_cast<std::size_t>(index)];
     QImage image;
-    if (reader.jumpToImage(index) && reader.read(&image) &&
-        FitsPictureLimit(image.width(), image.height())) {
-      return image;
+    if (IsMaskedBmpEntry(entry)) {
+      image = ToQImage(ReadIconBmp(file.subspan(entry.offset)));
+    } else if (!reader.jumpToImage(index) || !reader.read(&image)) {
+      continue;
     }
+    if (!image.isNull() && FitsPictureLimit(image.width(), image.height())) return image;
   }
   return {};
 }
@@ -58,10 +57,16 @@ int IcnsDepth(const QByteArray& subType) {
 }
 
 // Qt gives no ICNS size before decoding, so every image is decoded (its allocations bounded by
-// the reader's allocation limit) and the largest kept.
+// the reader's allocation limit) and the largest kept. Qt sees only the image entries.
 QImage ReadLargestIcns(QIODevice& device) {
-  if (!IcnsEntriesFit(device) || !device.seek(0)) return {};
-  QImageReader reader(&device);
+  if (!device.seek(0)) return {};
+  const auto kept = IcnsImageEntries(BytesOf(device.readAll()));
+  if (!kept) return {};
+  QByteArray bytes(reinterpret_cast<const char*>(kept->data()),
+                   static_cast<qsizetype>(kept->size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   ReadOnlyAs(reader, "icns");
   QImage best;
   std::tuple<qint64, int> bestRank{0, 0};

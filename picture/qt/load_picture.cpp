@@ -6,13 +6,17 @@
 #include <new>
 #include <utility>
 
+#include "bmp_reader.h"
 #include "bmp_rows.h"
+#include "device_byte_source.h"
 #include "large_image.h"
 #include "largest_icon.h"
 #include "opaque_rgb32.h"
 #include "picture_format.h"
+#include "picture_image.h"
 #include "picture_limits.h"
 #include "pnm_reader.h"
+#include "xpm_reader.h"
 
 namespace tonquil {
 namespace {
@@ -38,8 +42,6 @@ const char* QtFormat(PictureFormat format) {
   switch (format) {
     case PictureFormat::kBmp:
       return "bmp";
-    case PictureFormat::kXpm:
-      return "xpm";
     case PictureFormat::kPng:
       return "png";
     case PictureFormat::kJpeg:
@@ -50,7 +52,6 @@ const char* QtFormat(PictureFormat format) {
 }
 
 QImage ReadSingleImage(QFile& file, PictureFormat format) {
-  if (format == PictureFormat::kBmp && !BmpHoldsItsRows(file)) return {};
   QImageReader reader(&file, QtFormat(format));
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
@@ -77,10 +78,28 @@ QImage ReadSingleImage(QFile& file, PictureFormat format) {
   return image;
 }
 
+// The BMP variants that Qt reads wrong go to our own reader; Qt reads the rest once the rows
+// are known to be there.
+QImage ReadBmpFile(QFile& file) {
+  const QByteArray start = file.peek(kBmpStartBytes);
+  if (IsOwnBmpVariant(BytesOf(start))) {
+    DeviceByteSource source(file);
+    return ToQImage(ReadBmp(source));
+  }
+  if (!BmpHoldsItsRows(BytesOf(start), file.size())) return {};
+  return ReadSingleImage(file, PictureFormat::kBmp);
+}
+
 QImage Decode(QFile& file, PictureFormat format) {
   switch (format) {
-    case PictureFormat::kPnm:
-      return ReadPnm(file);
+    case PictureFormat::kBmp:
+      return ReadBmpFile(file);
+    case PictureFormat::kXpm:
+      return ToQImage(ReadXpm(BytesOf(file.readAll())));
+    case PictureFormat::kPnm: {
+      DeviceByteSource source(file);
+      return ToQImage(ReadPnm(source));
+    }
     case PictureFormat::kIco:
     case PictureFormat::kCur:
     case PictureFormat::kIcns: {
@@ -95,7 +114,7 @@ QImage Decode(QFile& file, PictureFormat format) {
 }  // namespace
 
 QImage LoadPicture(const QString& fileName) {
-  const PictureFormat format = FormatOfFileName(fileName);
+  const PictureFormat format = FormatOfFileName(fileName.toStdString());
   if (format == PictureFormat::kUnknown) throw PictureLoadError();
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) throw PictureLoadError();

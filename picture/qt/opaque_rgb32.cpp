@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "rgb_picture.h"
+
 namespace tonquil {
 namespace {
 
-unsigned OverWhite(unsigned channel, unsigned alpha) {
-  return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
-}
-
-QRgb OpaqueOverWhite(QRgb pixel) {
-  const unsigned alpha = static_cast<unsigned>(qAlpha(pixel));
-  return qRgb(static_cast<int>(OverWhite(static_cast<unsigned>(qRed(pixel)), alpha)),
-              static_cast<int>(OverWhite(static_cast<unsigned>(qGreen(pixel)), alpha)),
-              static_cast<int>(OverWhite(static_cast<unsigned>(qBlue(pixel)), alpha)));
-}
+// QRgb has the layout of our own pixels.
+QRgb OpaqueOverWhite(QRgb pixel) { return OverWhite(pixel); }
 
 // Premultiplied channels already hold channel * alpha; white adds 255 - alpha.
 QRgb PremultipliedOverWhite(QRgb pixel) {

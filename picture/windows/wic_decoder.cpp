@@ -1,0 +1,151 @@
+#include "wic_decoder.h"
+
+#include <shlwapi.h>
+
+#include <climits>
+#include <new>
+
+#include "picture_limits.h"
+
+namespace tonquil {
+namespace {
+
+template <typename T>
+void Release(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
+// Formats with 16 bits a channel: copied as such and narrowed here, rounding as Qt does on
+// Linux, so the two systems give the same bytes.
+bool HasWideSamples(const WICPixelFormatGUID& format) {
+  for (const GUID& wide :
+       {GUID_WICPixelFormat16bppGray, GUID_WICPixelFormat48bppRGB, GUID_WICPixelFormat48bppBGR,
+        GUID_WICPixelFormat64bppRGBA, GUID_WICPixelFormat64bppBGRA, GUID_WICPixelFormat64bppPRGBA,
+        GUID_WICPixelFormat64bppPBGRA, GUID_WICPixelFormat32bppGrayFloat}) {
+    if (IsEqualGUID(format, wide)) return true;
+  }
+  return false;
+}
+
+std::uint32_t Narrow(std::uint16_t sample) {
+  return (static_cast<std::uint32_t>(sample) + 128 -
+          ((static_cast<std::uint32_t>(sample) + 128) >> 8)) >>
+         8;
+}
+
+}  // namespace
+
+WicDecoder::WicDecoder(const GUID& container, const std::wstring& fileName) {
+  IStream* stream = nullptr;
+  if (SUCCEEDED(SHCreateStreamOnFileEx(fileName.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
+                                       FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, &stream))) {
+    Open(container, stream);
+  }
+}
+
+WicDecoder::WicDecoder(const GUID& container, std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > UINT_MAX) return;
+  Open(container, SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+}
+
+// Takes over `stream` (which may be null).
+void WicDecoder::Open(const GUID& container, IStream* stream) {
+  stream_ = stream;
+  if (stream_ == nullptr) return;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  comStarted_ = SUCCEEDED(com);
+  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(&factory_)))) {
+    return;
+  }
+  IWICBitmapDecoder* decoder = nullptr;
+  if (FAILED(factory_->CreateDecoder(container, nullptr, &decoder))) return;
+  if (FAILED(decoder->Initialize(stream_, WICDecodeMetadataCacheOnDemand))) {
+    decoder->Release();
+    return;
+  }
+  decoder_ = decoder;
+}
+
+WicDecoder::~WicDecoder() {
+  Release(decoder_);
+  Release(stream_);
+  Release(factory_);
+  if (comStarted_) CoUninitialize();
+}
+
+int WicDecoder::FrameCount() const {
+  UINT count = 0;
+  if (decoder_ == nullptr || FAILED(decoder_->GetFrameCount(&count))) return 0;
+  return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+bool WicDecoder::FrameSize(int index, int& width, int& height) const {
+  IWICBitmapFrameDecode* frame = nullptr;
+  if (decoder_ == nullptr || FAILED(decoder_->GetFrame(static_cast<UINT>(index), &frame))) {
+    return false;
+  }
+  UINT w = 0;
+  UINT h = 0;
+  const bool known = SUCCEEDED(frame->GetSize(&w, &h)) && w <= INT_MAX && h <= INT_MAX;
+  frame->Release();
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return known;
+}
+
+bool WicDecoder::Decode(int index, WicImage& image) const {
+  IWICBitmapFrameDecode* frame = nullptr;
+  if (decoder_ == nullptr || FAILED(decoder_->GetFrame(static_cast<UINT>(index), &frame))) {
+    return false;
+  }
+  bool decoded = false;
+  UINT width = 0;
+  UINT height = 0;
+  WICPixelFormatGUID native{};
+  IWICBitmapSource* converted = nullptr;
+  // The size is checked before the pixels are allocated, so a huge header costs nothing.
+  if (SUCCEEDED(frame->GetSize(&width, &height)) && width <= INT_MAX && height <= INT_MAX &&
+      FitsPictureLimit(width, height) && SUCCEEDED(frame->GetPixelFormat(&native))) {
+    const bool wide = HasWideSamples(native);
+    const WICPixelFormatGUID target =
+        wide ? GUID_WICPixelFormat64bppRGBA : GUID_WICPixelFormat32bppBGRA;
+    if (SUCCEEDED(WICConvertBitmapSource(target, frame, &converted))) {
+      try {
+        const std::size_t count = std::size_t{width} * height;
+        image.width = static_cast<int>(width);
+        image.height = static_cast<int>(height);
+        image.argb.assign(count, 0);
+        if (!wide) {
+          // 32bppBGRA in memory is $AARRGGBB on a little-endian machine.
+          decoded =
+              SUCCEEDED(converted->CopyPixels(nullptr, width * 4, static_cast<UINT>(count * 4),
+                                              reinterpret_cast<BYTE*>(image.argb.data())));
+        } else {
+          std::vector<std::uint16_t> row(std::size_t{width} * 4);
+          decoded = true;
+          for (UINT y = 0; decoded && y < height; ++y) {
+            const WICRect line{0, static_cast<INT>(y), static_cast<INT>(width), 1};
+            decoded = SUCCEEDED(converted->CopyPixels(&line, width * 8, width * 8,
+                                                      reinterpret_cast<BYTE*>(row.data())));
+            std::uint32_t* out = image.argb.data() + std::size_t{y} * width;
+            for (UINT x = 0; decoded && x < width; ++x) {
+              const std::uint16_t* p = row.data() + std::size_t{x} * 4;
+              out[x] = Narrow(p[3]) << 24 | Narrow(p[0]) << 16 | Narrow(p[1]) << 8 | Narrow(p[2]);
+            }
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        decoded = false;
+      }
+    }
+  }
+  Release(converted);
+  frame->Release();
+  if (!decoded) image = WicImage{};
+  return decoded;
+}
+
+}  // namespace tonquil

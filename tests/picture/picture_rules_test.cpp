@@ -1,0 +1,125 @@
+// The toolkit-free rules and readers, built and run without Qt as the Windows build uses them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_source.h"
+#include "icns_entries.h"
+#include "picture_format.h"
+#include "pnm_reader.h"
+#include "rgb_picture.h"
+#include "x11_colours.h"
+#include "xpm_reader.h"
+
+namespace tonquil {
+namespace {
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(PictureRules, FormatOfFileNameReadsTheOwnNamesExtension) {
+  const std::pair<const char*, PictureFormat> cases[] = {
+      {"photo.jpg", PictureFormat::kJpeg},
+      {"PHOTO.JPG", PictureFormat::kJpeg},
+      {"/home/u/my.pictures/Photo.Png", PictureFormat::kPng},
+      {"icon.ICNS", PictureFormat::kIcns},
+      {"a.pbm", PictureFormat::kPnm},
+      {"a.PGM", PictureFormat::kPnm},
+      {"x.jfif", PictureFormat::kJpeg},
+      {"bild-\xC3\xA4.xpm", PictureFormat::kXpm},  // UTF-8 in the name
+      {"my.pictures/picture", PictureFormat::kUnknown},
+      {"picture.", PictureFormat::kUnknown},
+      {"picture", PictureFormat::kUnknown},
+      {"png", PictureFormat::kUnknown},
+      {"picture.png.txt", PictureFormat::kUnknown},
+      {"icon.icn\xC5\xBF", PictureFormat::kUnknown},  // a long s does not fold to s
+      {"", PictureFormat::kUnknown},
+      {"folder.png/", PictureFormat::kUnknown},
+  };
+  for (const auto& [name, format] : cases) {
+    EXPECT_EQ(FormatOfFileName(name), format) << name;
+  }
+}
+
+TEST(PictureRules, X11ColourNamesIgnoreCaseAndSpaces) {
+  EXPECT_EQ(X11Colour("red"), 0xFF0000u);
+  EXPECT_EQ(X11Colour("Light Sky Blue"), 0x87CEFAu);
+  EXPECT_EQ(X11Colour("LightSkyBlue"), 0x87CEFAu);
+  EXPECT_EQ(X11Colour("gray"), 0xBEBEBEu);  // X11's gray, not the web's
+  EXPECT_EQ(X11Colour("grey50"), 0x7F7F7Fu);
+  EXPECT_EQ(X11Colour("navajo white"), 0xFFDEADu);
+  EXPECT_EQ(X11Colour("notacolour"), std::nullopt);
+  EXPECT_EQ(X11Colour(""), std::nullopt);
+}
+
+TEST(PictureRules, XpmKeepsTransparencyForTheCaller) {
+  const std::string xpm =
+      "/* XPM */\nstatic char *x[] = {\n\"3 2 3 1\",\n\". c None\",\n\"r c #F00\",\n"
+      "\"b c blue\",\n\".rb\",\n\"br.\"\n};\n";
+  RgbPicture picture = ReadXpm(Bytes(xpm));
+  ASSERT_FALSE(picture.IsNull());
+  EXPECT_EQ(picture.width, 3);
+  EXPECT_EQ(picture.height, 2);
+  EXPECT_TRUE(picture.hasAlpha);
+  const std::vector<std::uint32_t> pixels(picture.pixels.get(), picture.pixels.get() + 6);
+  EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0x00FFFFFF, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF,
+                                                0xFFFF0000, 0x00FFFFFF}));
+  MakeOpaque(picture);
+  EXPECT_FALSE(picture.hasAlpha);
+  EXPECT_EQ(picture.pixels[0], 0xFFFFFFFFu);
+}
+
+TEST(PictureRules, PnmReadsFromMemory) {
+  const std::string pgm = std::string("P5 2 1 255\n") + '\x00' + '\x80';
+  MemoryByteSource source(Bytes(pgm));
+  const RgbPicture picture = ReadPnm(source);
+  ASSERT_FALSE(picture.IsNull());
+  EXPECT_FALSE(picture.hasAlpha);
+  EXPECT_EQ(picture.pixels[0], 0xFF000000u);
+  EXPECT_EQ(picture.pixels[1], 0xFF808080u);
+  MemoryByteSource shortSource(Bytes(pgm.substr(0, pgm.size() - 1)));
+  EXPECT_TRUE(ReadPnm(shortSource).IsNull());
+}
+
+std::string Big32(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string Entry(std::string_view type, const std::string& data) {
+  return std::string(type) + Big32(static_cast<std::uint32_t>(8 + data.size())) + data;
+}
+
+std::string Icns(const std::string& entries) {
+  return "icns" + Big32(static_cast<std::uint32_t>(8 + entries.size())) + entries;
+}
+
+TEST(PictureRules, IcnsKeepsOnlyTheImageEntries) {
+  const std::string mask = Entry("s8mk", std::string(256, '\x7F'));
+  const std::string png = Entry("ic07", "\x89PNG not checked here");
+  const std::string file =
+      Icns(Entry("TOC ", "ic07" + Big32(40)) + mask + Entry("slct", Icns(Entry("ic07", "inner"))) +
+           Entry("\xFD\xD9\x2F\xA8", "dark") + png + Entry("info", "<plist/>"));
+  const auto kept = IcnsImageEntries(Bytes(file));
+  ASSERT_TRUE(kept.has_value());
+  const std::string expected = Icns(mask + png);
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), expected);
+
+  const std::pair<const char*, std::string> damaged[] = {
+      {"no header", mask + png},
+      {"entry past the end", Icns(png) + "slct" + Big32(4096)},
+      {"entry shorter than its header", Icns("slct" + Big32(4))},
+      {"mask too short", Icns(Entry("s8mk", std::string(255, '\0')))},
+      {"packed plane ends early", Icns(Entry("is32", std::string("\xFF\x10", 2)))},
+  };
+  for (const auto& [what, bytes] : damaged) {
+    EXPECT_FALSE(IcnsImageEntries(Bytes(bytes)).has_value()) << what;
+  }
+}
+
+}  // namespace
+}  // namespace tonquil
