@@ -50,9 +50,14 @@ LPCWSTR SystemIconOf(BoxIcon icon) {
   return IDI_ERROR;
 }
 
+// Everything that needs memory is made before the box starts, so that nothing can throw
+// inside the system's callbacks.
 struct BoxState {
   const BoxContent& content;
   int answer;
+  std::wstring caption;
+  std::wstring text;
+  std::vector<std::wstring> labels;
   HFONT font = nullptr;
   std::vector<HWND> disabled;  // the program's windows, disabled while the box is up
 };
@@ -81,21 +86,14 @@ HWND AddControl(HWND box, LPCWSTR className, const std::wstring& text, DWORD sty
 
 // Lays the box out in pixels from the message font: the icon top left, the text beside it,
 // the buttons centred in a row below; then centres the frame on the primary screen.
-void Build(HWND box, BoxState& state) {
+void Build(HWND box, const BoxState& state) {
   const BoxContent& content = state.content;
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    state.font = CreateFontIndirectW(&metrics.lfMessageFont);
-  }
+  const std::wstring& text = state.text;
+  const std::vector<std::wstring>& labels = state.labels;
   HFONT font =
       state.font != nullptr ? state.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  const std::wstring text = WithLineBreaks(Wide(content.text));
-  std::vector<std::wstring> labels;
-  for (const std::string& label : content.buttons) labels.push_back(Wide(label));
 
   // Dialog units from the font, as the dialog manager reckons them.
   HDC dc = GetDC(box);
@@ -159,7 +157,7 @@ void Build(HWND box, BoxState& state) {
   const int frameHeight = frame.bottom - frame.top;
   SetWindowPos(box, nullptr, (screenWidth - frameWidth) / 2, (screenHeight - frameHeight) / 2,
                frameWidth, frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowTextW(box, Wide(content.caption).c_str());
+  SetWindowTextW(box, state.caption.c_str());
 
   if (content.defaultButton >= 0 && content.defaultButton < buttonCount) {
     SendMessageW(box, DM_SETDEFID, static_cast<WPARAM>(kBoxFirstButtonId + content.defaultButton),
@@ -170,6 +168,7 @@ void Build(HWND box, BoxState& state) {
 
 INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<BoxState*>(GetWindowLongPtrW(box, DWLP_USER));
+  if (state == nullptr && message != WM_INITDIALOG) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(box, DWLP_USER, lParam);
@@ -177,7 +176,7 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;  // the focus is set already
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      const int count = static_cast<int>(state->content.buttons.size());
+      const int count = static_cast<int>(state->labels.size());
       if (id >= kBoxFirstButtonId && id < kBoxFirstButtonId + count &&
           HIWORD(wParam) == BN_CLICKED) {
         Choose(box, *state, id - kBoxFirstButtonId);
@@ -202,7 +201,11 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM lParam) {
   if (IsWindowVisible(window) && IsWindowEnabled(window)) {
-    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
+    try {
+      reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(window);
+    } catch (...) {
+      return FALSE;
+    }
   }
   return TRUE;
 }
@@ -210,7 +213,19 @@ BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM lParam) {
 }  // namespace
 
 int RunBox(const BoxContent& content) {
-  BoxState state{content, content.closeAnswer, nullptr, {}};
+  BoxState state{content,
+                 content.closeAnswer,
+                 Wide(content.caption),
+                 WithLineBreaks(Wide(content.text)),
+                 {},
+                 nullptr,
+                 {}};
+  for (const std::string& label : content.buttons) state.labels.push_back(Wide(label));
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    state.font = CreateFontIndirectW(&metrics.lfMessageFont);
+  }
   // Modal for the whole program, like a task-modal message box: every window of this thread
   // waits, and the active one owns the box so that the box stays above it.
   EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow,
