@@ -59,7 +59,7 @@ int Convert(const tonquil::CliOptions& options) {
     return Fail(isDefault ? std::string() : options.tableName, error.what());
   }
 
-  tonquil::LoadedPicture picture;
+  tonquil::RgbPicture picture;
   try {
     picture = tonquil::LoadPicture(options.pictureName);
   } catch (const tonquil::PictureLoadError& error) {

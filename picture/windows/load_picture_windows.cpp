@@ -1,84 +1,121 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <new>
+#include <vector>
 
+#include "bmp_reader.h"
+#include "bmp_rows.h"
+#include "file_byte_source.h"
+#include "icns_entries.h"
+#include "ico_directory.h"
 #include "load_picture.h"
 #include "picture_format.h"
 #include "picture_limits.h"
+#include "pnm_reader.h"
 #include "wic_decoder.h"
 #include "wide_text.h"
+#include "xpm_reader.h"
 
 namespace tonquil {
 namespace {
 
-std::uint32_t Composite(std::uint32_t channel, std::uint32_t alpha) {
-  return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
+RgbPicture WicFrame(const GUID& container, const std::wstring& fileName) {
+  WicDecoder decoder(container, fileName);
+  if (!decoder.ok() || decoder.FrameCount() < 1) return {};
+  return decoder.Decode(0);
 }
 
-// Drawn over white, as on Linux: the same rounding gives the same gray.
-std::uint32_t OpaqueOverWhite(std::uint32_t argb) {
-  const std::uint32_t alpha = argb >> 24;
-  if (alpha == 255) return argb;
-  return 0xFF000000u | Composite(argb >> 16 & 0xFF, alpha) << 16 |
-         Composite(argb >> 8 & 0xFF, alpha) << 8 | Composite(argb & 0xFF, alpha);
+// The BMP variants that Qt reads wrong on Linux go to our own reader here too, so both systems
+// agree; WIC reads the rest once the rows are known to be there.
+RgbPicture ReadBmpFile(const std::wstring& fileName) {
+  FileByteSource file(fileName);
+  std::vector<std::uint8_t> start(kBmpStartBytes);
+  if (!file.ok()) return {};
+  start.resize(static_cast<std::size_t>(file.Read(start.data(), kBmpStartBytes)));
+  if (IsOwnBmpVariant(start)) {
+    FileByteSource source(fileName);
+    return ReadBmp(source);
+  }
+  if (!BmpHoldsItsRows(start, file.size())) return {};
+  return WicFrame(GUID_ContainerFormatBmp, fileName);
 }
 
-LoadedPicture Opaque(WicImage&& image) {
-  LoadedPicture picture{image.width, image.height, std::move(image.argb)};
-  std::transform(picture.pixels.begin(), picture.pixels.end(), picture.pixels.begin(),
-                 OpaqueOverWhite);
-  return picture;
+// The images are tried from the largest down and the first that decodes is taken, as on Linux:
+// masked BMP images by our own reader, the others by WIC's icon decoder. That decoder refuses
+// cursors, so a cursor is handed to it as the icon it otherwise is (the type word says 1; the
+// hot spot in the entries' planes and bit count fields is not read for the images).
+RgbPicture ReadLargestIco(const std::wstring& fileName, int type) {
+  FileByteSource source(fileName);
+  std::vector<std::uint8_t> file;
+  if (!source.ReadAll(file)) return {};
+  const auto entries = ReadIconDirectory(file, type);
+  if (!entries) return {};
+  std::vector<std::uint8_t> asIcon = file;
+  asIcon[2] = kIconType;
+  std::optional<WicDecoder> decoder;
+  for (const int index : IconTryOrder(*entries)) {
+    const IconEntry& entry = (*entries)[static_cast<std::size_t>(index)];
+    RgbPicture picture;
+    if (IsMaskedBmpEntry(entry)) {
+      picture = ReadIconBmp(std::span<const std::uint8_t>(file).subspan(entry.offset));
+    } else {
+      if (!decoder) decoder.emplace(GUID_ContainerFormatIco, asIcon);
+      if (!decoder->ok() || index >= decoder->FrameCount()) continue;
+      picture = decoder->Decode(index);
+    }
+    if (!picture.IsNull() && FitsPictureLimit(picture.width, picture.height)) return picture;
+  }
+  return {};
 }
 
-const GUID* WicContainer(PictureFormat format) {
+RgbPicture Decode(const std::wstring& fileName, PictureFormat format) {
   switch (format) {
     case PictureFormat::kBmp:
-      return &GUID_ContainerFormatBmp;
+      return ReadBmpFile(fileName);
     case PictureFormat::kPng:
-      return &GUID_ContainerFormatPng;
+      return WicFrame(GUID_ContainerFormatPng, fileName);
     case PictureFormat::kJpeg:
-      return &GUID_ContainerFormatJpeg;
+      return WicFrame(GUID_ContainerFormatJpeg, fileName);
+    case PictureFormat::kXpm: {
+      FileByteSource source(fileName);
+      std::vector<std::uint8_t> file;
+      return source.ReadAll(file) ? ReadXpm(file) : RgbPicture{};
+    }
+    case PictureFormat::kPnm: {
+      FileByteSource source(fileName);
+      return source.ok() ? ReadPnm(source) : RgbPicture{};
+    }
     case PictureFormat::kIco:
-      return &GUID_ContainerFormatIco;
+      return ReadLargestIco(fileName, kIconType);
+    case PictureFormat::kCur:
+      return ReadLargestIco(fileName, kCursorType);
     default:
-      return nullptr;
+      return {};
   }
-}
-
-bool DecodeWithWic(const std::wstring& fileName, PictureFormat format, LoadedPicture& picture) {
-  const GUID* container = WicContainer(format);
-  if (container == nullptr) return false;
-  WicDecoder decoder(*container, fileName);
-  if (!decoder.ok() || decoder.FrameCount() < 1) return false;
-  WicImage image;
-  if (!decoder.Decode(0, image)) return false;
-  picture = Opaque(std::move(image));
-  return true;
 }
 
 }  // namespace
 
-LoadedPicture LoadPicture(const std::string& fileName) {
+RgbPicture LoadPicture(const std::string& fileName) {
   const PictureFormat format = FormatOfFileName(fileName);
   std::wstring wideName;
   if (format == PictureFormat::kUnknown || !WideFromUtf8(fileName, wideName)) {
     throw PictureLoadError();
   }
   try {
-    LoadedPicture picture;
-    if (!DecodeWithWic(wideName, format, picture) ||
-        !FitsPictureLimit(picture.width, picture.height)) {
+    RgbPicture picture = Decode(wideName, format);
+    if (picture.IsNull() || !FitsPictureLimit(picture.width, picture.height)) {
       throw PictureLoadError();
     }
+    MakeOpaque(picture);
     return picture;
   } catch (const std::bad_alloc&) {  // a picture too large for the memory left fails like any other
     throw PictureLoadError();
   }
 }
 
-PixelView ViewOf(LoadedPicture& picture) {
-  return PixelView{picture.pixels.data(), picture.width, picture.height, picture.width};
+PixelView ViewOf(RgbPicture& picture) {
+  return PixelView{picture.pixels.get(), picture.width, picture.height, picture.width};
 }
 
 }  // namespace tonquil

@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -96,33 +97,36 @@ bool WicDecoder::FrameSize(int index, int& width, int& height) const {
   return known;
 }
 
-bool WicDecoder::Decode(int index, WicImage& image) const {
+RgbPicture WicDecoder::Decode(int index) const {
   IWICBitmapFrameDecode* frame = nullptr;
   if (decoder_ == nullptr || FAILED(decoder_->GetFrame(static_cast<UINT>(index), &frame))) {
-    return false;
+    return {};
   }
+  RgbPicture picture;
   bool decoded = false;
   UINT width = 0;
   UINT height = 0;
   WICPixelFormatGUID native{};
   IWICBitmapSource* converted = nullptr;
   // The size is checked before the pixels are allocated, so a huge header costs nothing.
-  if (SUCCEEDED(frame->GetSize(&width, &height)) && width <= INT_MAX && height <= INT_MAX &&
-      FitsPictureLimit(width, height) && SUCCEEDED(frame->GetPixelFormat(&native))) {
+  if (SUCCEEDED(frame->GetSize(&width, &height)) && FitsPictureLimit(width, height) &&
+      SUCCEEDED(frame->GetPixelFormat(&native))) {
     const bool wide = HasWideSamples(native);
     const WICPixelFormatGUID target =
         wide ? GUID_WICPixelFormat64bppRGBA : GUID_WICPixelFormat32bppBGRA;
     if (SUCCEEDED(WICConvertBitmapSource(target, frame, &converted))) {
       try {
+        picture = AllocatePicture(static_cast<int>(width), static_cast<int>(height));
+        picture.hasAlpha = true;
+        // Cleared first: whatever a decoder leaves out (skipped run-length pixels) is never
+        // memory from before.
         const std::size_t count = std::size_t{width} * height;
-        image.width = static_cast<int>(width);
-        image.height = static_cast<int>(height);
-        image.argb.assign(count, 0);
+        std::fill_n(picture.pixels.get(), count, 0u);
         if (!wide) {
           // 32bppBGRA in memory is $AARRGGBB on a little-endian machine.
           decoded =
               SUCCEEDED(converted->CopyPixels(nullptr, width * 4, static_cast<UINT>(count * 4),
-                                              reinterpret_cast<BYTE*>(image.argb.data())));
+                                              reinterpret_cast<BYTE*>(picture.pixels.get())));
         } else {
           std::vector<std::uint16_t> row(std::size_t{width} * 4);
           decoded = true;
@@ -130,7 +134,7 @@ bool WicDecoder::Decode(int index, WicImage& image) const {
             const WICRect line{0, static_cast<INT>(y), static_cast<INT>(width), 1};
             decoded = SUCCEEDED(converted->CopyPixels(&line, width * 8, width * 8,
                                                       reinterpret_cast<BYTE*>(row.data())));
-            std::uint32_t* out = image.argb.data() + std::size_t{y} * width;
+            std::uint32_t* out = picture.Row(static_cast<int>(y));
             for (UINT x = 0; decoded && x < width; ++x) {
               const std::uint16_t* p = row.data() + std::size_t{x} * 4;
               out[x] = Narrow(p[3]) << 24 | Narrow(p[0]) << 16 | Narrow(p[1]) << 8 | Narrow(p[2]);
@@ -144,8 +148,8 @@ bool WicDecoder::Decode(int index, WicImage& image) const {
   }
   Release(converted);
   frame->Release();
-  if (!decoded) image = WicImage{};
-  return decoded;
+  if (!decoded) return {};
+  return picture;
 }
 
 }  // namespace tonquil

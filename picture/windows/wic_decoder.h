@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace tonquil {
+#include "rgb_picture.h"
 
-// A frame decoded by WIC: rows without padding, each pixel $AARRGGBB, alpha not premultiplied.
-struct WicImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> argb;
-};
+namespace tonquil {
 
 // One container format's WIC decoder over a file or a part of one. The decoder is the one of the
 // format the name chose, never one picked from the content.
@@ -34,8 +29,9 @@ class WicDecoder {
   int FrameCount() const;
   // The frame's size from its header, before anything large is allocated.
   bool FrameSize(int index, int& width, int& height) const;
-  // False when the frame does not decode or is larger than a picture may be.
-  bool Decode(int index, WicImage& image) const;
+  // The frame, alpha not premultiplied; null when it does not decode or is larger than a picture
+  // may be.
+  RgbPicture Decode(int index) const;
 
  private:
   void Open(const GUID& container, IStream* stream);
