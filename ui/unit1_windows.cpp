@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "load_picture.h"
 #include "program_end.h"
@@ -72,31 +73,36 @@ TForm1::TForm1() : OpenDialog1(layout::kOpenDialogTitle, layout::kOpenDialogFilt
   SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::Procedure));
 
   font_ = MessageFont();
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  auto create = [&](DWORD exStyle, const wchar_t* kind, const layout::Control& control, DWORD style,
-                    int id) {
-    HWND child =
-        CreateWindowExW(exStyle, kind, control.text, WS_CHILD | WS_VISIBLE | style, control.left,
-                        control.top, control.width, control.height, handle_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    return child;
+  struct Child {
+    const layout::Control* control;
+    const wchar_t* kind;
+    DWORD exStyle;
+    DWORD style;
+    int id;
+    HWND* handle;
   };
-  // The tab order is the order of creation: Open, Run, Edit1 by their stored positions.
-  std::array tabbed{&layout::kOpen, &layout::kRun, &layout::kEdit1};
-  std::sort(tabbed.begin(), tabbed.end(), [](const layout::Control* a, const layout::Control* b) {
-    return a->tabOrder < b->tabOrder;
+  std::array children{
+      Child{&layout::kOpen, L"BUTTON", 0, WS_TABSTOP | BS_PUSHBUTTON, kOpenId, &Open},
+      Child{&layout::kRun, L"BUTTON", 0, WS_TABSTOP | BS_PUSHBUTTON, kRunId, &Run},
+      Child{&layout::kEdit1, L"EDIT", WS_EX_CLIENTEDGE, WS_TABSTOP | ES_AUTOHSCROLL, kEdit1Id,
+            &Edit1},
+      Child{&layout::kLabel1, L"STATIC", 0, SS_LEFT | SS_NOPREFIX, kLabel1Id, &Label1},
+  };
+  // Tab follows the order of creation: the stored tab order, then what takes no focus.
+  std::stable_sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
+    const auto rank = [](const Child& c) {
+      return c.control->tabOrder < 0 ? INT_MAX : c.control->tabOrder;
+    };
+    return rank(a) < rank(b);
   });
-  for (const layout::Control* control : tabbed) {
-    if (control == &layout::kEdit1) {
-      Edit1 = create(WS_EX_CLIENTEDGE, L"EDIT", *control, WS_TABSTOP | ES_AUTOHSCROLL, kEdit1Id);
-    } else {
-      HWND& button = control == &layout::kOpen ? Open : Run;
-      button = create(0, L"BUTTON", *control, WS_TABSTOP | BS_PUSHBUTTON,
-                      control == &layout::kOpen ? kOpenId : kRunId);
-    }
+  for (const Child& child : children) {
+    const layout::Control& c = *child.control;
+    *child.handle = CreateWindowExW(
+        child.exStyle, child.kind, c.text, WS_CHILD | WS_VISIBLE | child.style, c.left, c.top,
+        c.width, c.height, handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)),
+        GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(*child.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
-  Label1 = create(0, L"STATIC", layout::kLabel1, SS_LEFT | SS_NOPREFIX, kLabel1Id);
   Image1 = std::make_unique<ImageControl>(handle_, layout::kImage1.left, layout::kImage1.top,
                                           layout::kImage1.width, layout::kImage1.height);
   lastFocus_ = Open;
@@ -105,7 +111,7 @@ TForm1::TForm1() : OpenDialog1(layout::kOpenDialogTitle, layout::kOpenDialogFilt
 }
 
 TForm1::~TForm1() {
-  // Not DestroyWindow's WM_CLOSE path: the window just goes.
+  // DestroyWindow makes no close request, and with the form detached no handler runs.
   SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
   DestroyWindow(handle_);
   DeleteObject(font_);
