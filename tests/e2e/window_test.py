@@ -180,8 +180,15 @@ def case_convert(x, program, work):
     else:
         check((47, 39) in icons, "the window does not carry the program's icon")
     run.open_picture(picture)
+    # The red pixel of the picture at (1, 0), as the screen shows it.
+    left, top = run.client_offset(run.main)
+    red_at = (cx + left + 32 + 1, cy + top + 16)
+    check(x.pixel(*red_at) == (255, 0, 0), f"the picture shows {x.pixel(*red_at)} at (1, 0)")
     run.convert()
     box = run.box("tonquil", "information")
+    # Behind "Converted successfully" the window has repainted the picture in gray.
+    gray = wait_for("the gray picture", lambda: x.pixel(*red_at) == (85, 85, 85), timeout=5)
+    check(gray, "the picture is not gray")
     x.key(box, "Return")
     run.finish()
     with open(os.path.join(cwd, "Output.txt"), "rb") as f:
@@ -288,10 +295,17 @@ def close_case(how):
         before = snapshot(cwd)
         if how == "close_box":
             close_box(run, run.main)
+        elif how == "system_menu":
+            # Alt+Space opens the window's system menu; C is its Close.
+            shown = set(x.visible_windows())
+            x.key(run.main, "alt+space")
+            wait_for("the system menu", lambda: set(x.visible_windows()) - shown)
+            x.run("xdotool", "key", "c", check=True)
         else:
             x.key(run.main, "alt+F4")
         run.finish()
-        check(snapshot(cwd) == before, "something was written")
+        after = snapshot(cwd)
+        check(after == before, f"something was written: {sorted(set(after) ^ set(before))}")
     return run_case
 
 
@@ -302,6 +316,7 @@ CASES = {
     "disk_full": case_disk_full,
     "close_box": close_case("close_box"),
     "alt_f4": close_case("alt_f4"),
+    "system_menu": close_case("system_menu"),
     **{name: case_fatal(name) for name in FATAL_CASES},
 }
 

@@ -144,6 +144,16 @@ class XSession:
             numbers = numbers[2 + width * height:]
         return icons
 
+    def pixel(self, x, y):
+        """The colour shown at (x, y) of the screen, as (red, green, blue)."""
+        out = self.run("import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8",
+                       "txt:-", check=True)
+        match = re.search(r"#([0-9A-Fa-f]{6})", out)
+        if match is None:
+            raise TestFailure(f"no pixel at {x}, {y}")
+        value = int(match.group(1), 16)
+        return value >> 16, (value >> 8) & 0xff, value & 0xff
+
     def frame_extents(self, window):
         """left, right, top, bottom of the frame the window manager drew."""
         out = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
