@@ -111,6 +111,8 @@ TEST(MessageBoxesWindows, Appearance) {
     EXPECT_EQ(seen.owner, window);
     EXPECT_FALSE(windowEnabledDuringBox);
     EXPECT_TRUE(IsWindowEnabled(window));
+    // The program's window takes the input again.
+    EXPECT_EQ(GetActiveWindow(), window);
   }
   DestroyWindow(window);
 }
