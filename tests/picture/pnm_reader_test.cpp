@@ -8,8 +8,8 @@
 
 #include "device_byte_source.h"
 #include "load_picture.h"
-#include "picture_image.h"
 #include "picture_fixtures.h"
+#include "picture_image.h"
 
 namespace tonquil {
 namespace {
