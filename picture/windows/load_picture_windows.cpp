@@ -6,7 +6,7 @@
 #include "bmp_reader.h"
 #include "bmp_rows.h"
 #include "file_byte_source.h"
-#include "icns_entries.h"
+#include "icns_reader.h"
 #include "ico_directory.h"
 #include "load_picture.h"
 #include "picture_format.h"
@@ -89,6 +89,16 @@ RgbPicture Decode(const std::wstring& fileName, PictureFormat format) {
       return ReadLargestIco(fileName, kIconType);
     case PictureFormat::kCur:
       return ReadLargestIco(fileName, kCursorType);
+    case PictureFormat::kIcns: {
+      // Windows' WIC has no ICNS decoder (wine's has, but it is not there to rely on).
+      FileByteSource source(fileName);
+      std::vector<std::uint8_t> file;
+      if (!source.ReadAll(file)) return {};
+      return ReadLargestIcns(file, [](std::span<const std::uint8_t> png) {
+        WicDecoder decoder(GUID_ContainerFormatPng, png);
+        return decoder.ok() && decoder.FrameCount() > 0 ? decoder.Decode(0) : RgbPicture{};
+      });
+    }
     default:
       return {};
   }

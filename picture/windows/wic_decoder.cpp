@@ -17,16 +17,26 @@ void Release(T*& object) {
   object = nullptr;
 }
 
-// Formats with 16 bits a channel: copied as such and narrowed here, rounding as Qt does on
-// Linux, so the two systems give the same bytes.
-bool HasWideSamples(const WICPixelFormatGUID& format) {
-  for (const GUID& wide :
-       {GUID_WICPixelFormat16bppGray, GUID_WICPixelFormat48bppRGB, GUID_WICPixelFormat48bppBGR,
-        GUID_WICPixelFormat64bppRGBA, GUID_WICPixelFormat64bppBGRA, GUID_WICPixelFormat64bppPRGBA,
-        GUID_WICPixelFormat64bppPBGRA, GUID_WICPixelFormat32bppGrayFloat}) {
-    if (IsEqualGUID(format, wide)) return true;
+// Formats with 16 bits a channel are copied as WIC gives them and narrowed here, rounding as Qt
+// does on Linux, so the two systems give the same bytes. Samples a pixel, and where red, green,
+// blue and alpha sit (-1: none; gray has red only).
+struct WideLayout {
+  const GUID* format;
+  int samples;
+  int red, green, blue, alpha;
+};
+
+constexpr WideLayout kWideLayouts[] = {
+    {&GUID_WICPixelFormat16bppGray, 1, 0, 0, 0, -1}, {&GUID_WICPixelFormat48bppRGB, 3, 0, 1, 2, -1},
+    {&GUID_WICPixelFormat48bppBGR, 3, 2, 1, 0, -1},  {&GUID_WICPixelFormat64bppRGBA, 4, 0, 1, 2, 3},
+    {&GUID_WICPixelFormat64bppBGRA, 4, 2, 1, 0, 3},
+};
+
+const WideLayout* WideLayoutOf(const WICPixelFormatGUID& format) {
+  for (const WideLayout& layout : kWideLayouts) {
+    if (IsEqualGUID(format, *layout.format)) return &layout;
   }
-  return false;
+  return nullptr;
 }
 
 std::uint32_t Narrow(std::uint16_t sample) {
@@ -111,10 +121,13 @@ RgbPicture WicDecoder::Decode(int index) const {
   // The size is checked before the pixels are allocated, so a huge header costs nothing.
   if (SUCCEEDED(frame->GetSize(&width, &height)) && FitsPictureLimit(width, height) &&
       SUCCEEDED(frame->GetPixelFormat(&native))) {
-    const bool wide = HasWideSamples(native);
-    const WICPixelFormatGUID target =
-        wide ? GUID_WICPixelFormat64bppRGBA : GUID_WICPixelFormat32bppBGRA;
-    if (SUCCEEDED(WICConvertBitmapSource(target, frame, &converted))) {
+    const WideLayout* wide = WideLayoutOf(native);
+    IWICBitmapSource* source = frame;
+    if (wide == nullptr &&
+        SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame, &converted))) {
+      source = converted;
+    }
+    if (wide != nullptr || converted != nullptr) {
       try {
         picture = AllocatePicture(static_cast<int>(width), static_cast<int>(height));
         picture.hasAlpha = true;
@@ -122,22 +135,24 @@ RgbPicture WicDecoder::Decode(int index) const {
         // memory from before.
         const std::size_t count = std::size_t{width} * height;
         std::fill_n(picture.pixels.get(), count, 0u);
-        if (!wide) {
+        if (wide == nullptr) {
           // 32bppBGRA in memory is $AARRGGBB on a little-endian machine.
-          decoded =
-              SUCCEEDED(converted->CopyPixels(nullptr, width * 4, static_cast<UINT>(count * 4),
-                                              reinterpret_cast<BYTE*>(picture.pixels.get())));
+          decoded = SUCCEEDED(source->CopyPixels(nullptr, width * 4, static_cast<UINT>(count * 4),
+                                                 reinterpret_cast<BYTE*>(picture.pixels.get())));
         } else {
-          std::vector<std::uint16_t> row(std::size_t{width} * 4);
+          const UINT rowBytes = width * 2 * static_cast<UINT>(wide->samples);
+          std::vector<std::uint16_t> row(std::size_t{width} * wide->samples);
           decoded = true;
           for (UINT y = 0; decoded && y < height; ++y) {
             const WICRect line{0, static_cast<INT>(y), static_cast<INT>(width), 1};
-            decoded = SUCCEEDED(converted->CopyPixels(&line, width * 8, width * 8,
-                                                      reinterpret_cast<BYTE*>(row.data())));
+            decoded = SUCCEEDED(
+                source->CopyPixels(&line, rowBytes, rowBytes, reinterpret_cast<BYTE*>(row.data())));
             std::uint32_t* out = picture.Row(static_cast<int>(y));
             for (UINT x = 0; decoded && x < width; ++x) {
-              const std::uint16_t* p = row.data() + std::size_t{x} * 4;
-              out[x] = Narrow(p[3]) << 24 | Narrow(p[0]) << 16 | Narrow(p[1]) << 8 | Narrow(p[2]);
+              const std::uint16_t* p = row.data() + std::size_t{x} * wide->samples;
+              const std::uint32_t alpha = wide->alpha < 0 ? 255 : Narrow(p[wide->alpha]);
+              out[x] = alpha << 24 | Narrow(p[wide->red]) << 16 | Narrow(p[wide->green]) << 8 |
+                       Narrow(p[wide->blue]);
             }
           }
         }

@@ -98,6 +98,9 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
     }
     envp.push_back(*variable);
   }
+  // Without it wine's launcher tells on standard error that 32-bit wine is missing.
+  std::string quietWine = "WINEDEBUG=-all";
+  if (wine && std::getenv("WINEDEBUG") == nullptr) envp.push_back(quietWine.data());
   envp.push_back(nullptr);
 
   const std::string outPath =
