@@ -1,9 +1,6 @@
 #include "error_report.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
+#include "program_path.h"
 
 namespace tonquil {
 
@@ -16,10 +13,8 @@ std::string ApplicationTitleFromPath(const std::string& programPath) {
 }
 
 std::string ApplicationTitle() {
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "tonquil";
-  return ApplicationTitleFromPath(std::string(path, static_cast<std::size_t>(length)));
+  const std::string path = ProgramPath();
+  return path.empty() ? "tonquil" : ApplicationTitleFromPath(path);
 }
 
 std::string ComposeErrorReport(const std::string& message) {

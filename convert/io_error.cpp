@@ -1,6 +1,5 @@
 #include "io_error.h"
 
-#include <cerrno>
 #include <cstdio>
 
 namespace tonquil {
@@ -40,34 +39,10 @@ std::string IoErrorMessage(int code) {
   }
 }
 
-int IoCodeFromErrno(int errnoValue) {
-  switch (errnoValue) {
-    case ENOENT:
-      return 2;
-    case ENAMETOOLONG:
-    case ENOTDIR:
-    case ELOOP:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EWOULDBLOCK:  // a lock held by another process
-    case ETXTBSY:
-    case EBUSY:
-      return 5;
-    case EBADF:
-      return 6;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kIoDiskFull;
-    default:
-      return kUnmappedErrnoBase + errnoValue;
-  }
+int IoCodeFromWindowsError(unsigned long error) {
+  if (error >= 19 && error <= 31) return static_cast<int>(error) + 131;
+  if (error == 32 || error == 145 || error == 183) return 5;
+  return static_cast<int>(error);
 }
 
 }  // namespace tonquil

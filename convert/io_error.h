@@ -23,9 +23,13 @@ class IoError : public std::runtime_error {
 // 007".
 std::string IoErrorMessage(int code);
 
-// Maps a Linux error number to an I/O error code by meaning. Numbers with no counterpart get
-// kUnmappedErrnoBase + errno, which no entry of the message table uses.
+// POSIX only. Maps a Linux error number to an I/O error code by meaning. Numbers with no
+// counterpart get kUnmappedErrnoBase + errno, which no entry of the message table uses.
 int IoCodeFromErrno(int errnoValue);
+
+// Maps a Windows error number (GetLastError) to its I/O error code: 19 to 31 become 150 to 162;
+// 32, 145 and 183 become 5; every other number stays as it is.
+int IoCodeFromWindowsError(unsigned long error);
 
 inline constexpr int kIoDiskFull = 101;
 inline constexpr int kUnmappedErrnoBase = 1000;

@@ -1,9 +1,6 @@
 #include "text_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "file_handle.h"
 #include "io_error.h"
@@ -19,22 +16,18 @@ bool EndsLine(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 TextReader::TextReader(const std::string& fileName, std::size_t bufferSize)
     : fileName_(fileName), buffer_(std::max<std::size_t>(bufferSize, 1)) {
-  fd_ = OpenUnshared(fileName, OpenFor::kReading);
+  file_ = OpenUnshared(fileName, OpenFor::kReading);
 }
 
 TextReader::~TextReader() {
-  if (fd_ >= 0) CloseDescriptor(fd_);
+  if (file_ != kNoFile) CloseFile(file_);
 }
 
 bool TextReader::Fill() {
   if (eof_) return false;
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) throw IoError(IoCodeFromErrno(errno), fileName_);
+  const std::size_t got = ReadSome(file_, buffer_.data(), buffer_.size(), fileName_);
   pos_ = 0;
-  end_ = static_cast<std::size_t>(got);
+  end_ = got;
   eof_ = got == 0;
   return !eof_;
 }
@@ -68,11 +61,11 @@ std::size_t TextReader::ReadLine(std::string& head, std::size_t keep) {
 }
 
 void TextReader::Close() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0) {
-    const int failure = CloseDescriptor(fd);
-    if (failure != 0) throw IoError(IoCodeFromErrno(failure), fileName_);
+  const NativeFile file = file_;
+  file_ = kNoFile;
+  if (file != kNoFile) {
+    const int failure = CloseFile(file);
+    if (failure != 0) throw IoError(failure, fileName_);
   }
 }
 

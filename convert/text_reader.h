@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "file_handle.h"
+
 namespace tonquil {
 
 // A text file open for reading, held without sharing: no other process can open it meanwhile.
@@ -30,7 +32,7 @@ class TextReader {
  private:
   bool Fill();  // false at the end of the file
 
-  int fd_ = -1;
+  NativeFile file_ = kNoFile;
   std::string fileName_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;

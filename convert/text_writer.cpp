@@ -1,9 +1,6 @@
 #include "text_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "file_handle.h"
@@ -13,19 +10,19 @@ namespace tonquil {
 
 TextWriter::TextWriter(const std::string& fileName) : fileName_(fileName), block_(kBlockSize) {
   if (fileName.empty()) {
-    fd_ = STDOUT_FILENO;
+    file_ = StandardOutput();
   } else {
-    fd_ = OpenUnshared(fileName, OpenFor::kWriting);
-    ownsFd_ = true;
+    file_ = OpenUnshared(fileName, OpenFor::kWriting);
+    ownsFile_ = true;
   }
 }
 
 TextWriter::~TextWriter() { Release(); }
 
 void TextWriter::Release() noexcept {
-  if (ownsFd_ && fd_ >= 0) CloseDescriptor(fd_);
-  fd_ = -1;
-  ownsFd_ = false;
+  if (ownsFile_ && file_ != kNoFile) CloseFile(file_);
+  file_ = kNoFile;
+  ownsFile_ = false;
 }
 
 void TextWriter::Write(const char* bytes, std::size_t count) {
@@ -46,34 +43,33 @@ char* TextWriter::Space(std::size_t& available) {
 }
 
 void TextWriter::Flush() {
-  if (fd_ < 0) throw IoError(103, fileName_);
+  if (file_ == kNoFile) throw IoError(103, fileName_);
   std::size_t done = 0;
   while (done < used_) {
-    const ssize_t wrote = ::write(fd_, block_.data() + done, used_ - done);
-    if (wrote < 0 && errno == EINTR) continue;
+    const std::size_t wrote = WriteSome(file_, block_.data() + done, used_ - done);
     // Whatever the system says, fewer bytes than handed over is a full disk.
-    if (wrote <= 0) {
+    if (wrote == 0) {
       used_ = 0;
       throw IoError(kIoDiskFull, fileName_);
     }
-    done += static_cast<std::size_t>(wrote);
+    done += wrote;
   }
   used_ = 0;
 }
 
 void TextWriter::Close() {
-  if (fd_ < 0) return;
+  if (file_ == kNoFile) return;
   try {
     if (used_ > 0) Flush();
   } catch (...) {
     Release();
     throw;
   }
-  const bool owned = ownsFd_;
-  const int fd = fd_;
-  ownsFd_ = false;
-  fd_ = -1;
-  if (owned && CloseDescriptor(fd) != 0) throw IoError(kIoDiskFull, fileName_);
+  const bool owned = ownsFile_;
+  const NativeFile file = file_;
+  ownsFile_ = false;
+  file_ = kNoFile;
+  if (owned && CloseFile(file) != 0) throw IoError(kIoDiskFull, fileName_);
 }
 
 }  // namespace tonquil

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "file_handle.h"
+
 namespace tonquil {
 
 // A text file open for writing, held without sharing, written through one fixed block.
@@ -37,8 +39,8 @@ class TextWriter {
   void Flush();
   void Release() noexcept;
 
-  int fd_ = -1;
-  bool ownsFd_ = false;
+  NativeFile file_ = kNoFile;
+  bool ownsFile_ = false;
   std::string fileName_;
   std::vector<char> block_;
   std::size_t used_ = 0;

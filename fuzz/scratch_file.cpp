@@ -58,7 +58,8 @@ void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t s
 
 bool IsReleased(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // Not the same finding as a file left open, so not reported as one.
+  if (fd < 0) Fail("cannot open the input file to see whether it is free");
   const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
   close(fd);
   return free;

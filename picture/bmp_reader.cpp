@@ -31,8 +31,8 @@ class Channel {
     max_ = mask_ >> shift_;
     // Channels of up to 16 bits are looked up, so a row costs no division.
     if (max_ <= 0xFFFF) {
-      widened_.resize(max_ + 1);
-      for (std::uint64_t v = 0; v <= max_; ++v) widened_[v] = Widen(v);
+      widened_.resize(static_cast<std::size_t>(max_ + 1));
+      for (std::uint64_t v = 0; v <= max_; ++v) widened_[static_cast<std::size_t>(v)] = Widen(v);
     }
   }
   std::uint32_t mask() const { return mask_; }

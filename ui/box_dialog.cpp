@@ -32,8 +32,8 @@ BoxDialog::BoxDialog(const BoxContent& content)
       icon_(content.icon),
       escapeAnswer_(content.escapeAnswer),
       closeAnswer_(content.closeAnswer) {
-  setWindowTitle(content.caption);
-  setWindowRole(content.role);
+  setWindowTitle(QString::fromStdString(content.caption));
+  setWindowRole(QString::fromStdString(content.role));
   setModal(true);
 
   auto* iconLabel = new QLabel(this);
@@ -46,8 +46,8 @@ BoxDialog::BoxDialog(const BoxContent& content)
   auto* textLabel = new QLabel(this);
   textLabel->setObjectName("text");
   textLabel->setTextFormat(Qt::PlainText);
-  QString text = content.text;
-  textLabel->setText(text.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  textLabel->setText(
+      QString::fromStdString(content.text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 
   auto* body = new QHBoxLayout;
   body->addWidget(iconLabel);
@@ -56,8 +56,8 @@ BoxDialog::BoxDialog(const BoxContent& content)
 
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  for (int i = 0; i < content.buttons.size(); ++i) {
-    auto* button = new QPushButton(content.buttons[i], this);
+  for (int i = 0; i < static_cast<int>(content.buttons.size()); ++i) {
+    auto* button = new QPushButton(QString::fromStdString(content.buttons[i]), this);
     connect(button, &QPushButton::clicked, this, [this, i] { Choose(i); });
     row->addWidget(button);
     buttons_.append(button);
@@ -74,6 +74,11 @@ BoxDialog::BoxDialog(const BoxContent& content)
     buttons_[content.defaultButton]->setDefault(true);
     buttons_[content.defaultButton]->setFocus();
   }
+}
+
+int RunBox(const BoxContent& content) {
+  BoxDialog box(content);
+  return box.Run();
 }
 
 int BoxDialog::Run() {

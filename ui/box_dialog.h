@@ -5,27 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "box_content.h"
+
 class QPushButton;
 
 namespace tonquil {
 
-enum class BoxIcon { Information, Question, Error };
-
-// The answers a box can give, by button index; kNoAnswer when dismissed without one.
-inline constexpr int kNoAnswer = -1;
-
-struct BoxContent {
-  QString caption;
-  QString text;  // a carriage return starts a new line
-  BoxIcon icon = BoxIcon::Information;
-  QStringList buttons;
-  int defaultButton = 0;
-  int escapeAnswer = 0;
-  int closeAnswer = kNoAnswer;  // what the title-bar close box stands for
-  QString role;                 // the X11 window role, so a driver can tell the boxes apart
-};
-
-// A modal, fixed-size box centred on the primary screen with an icon, a text and buttons.
+// The box of RunBox on Qt: an icon, a text and buttons.
 class BoxDialog : public QDialog {
   Q_OBJECT
 

@@ -1,35 +1,31 @@
 #include "message_boxes.h"
 
-#include "box_dialog.h"
+#include "box_content.h"
 #include "error_report.h"
 
 namespace tonquil {
 
-QString BoxCaption() { return QString::fromStdString(ApplicationTitle()); }
-
-void ShowInformation(const QString& text) {
-  BoxDialog box({.caption = BoxCaption(),
-                 .text = text,
-                 .icon = BoxIcon::Information,
-                 .buttons = {QStringLiteral("&OK")},
-                 .defaultButton = 0,
-                 .escapeAnswer = 0,
-                 .closeAnswer = 0,
-                 .role = QStringLiteral("information")});
-  box.Run();
+void ShowInformation(const std::string& text) {
+  RunBox({.caption = ApplicationTitle(),
+          .text = text,
+          .icon = BoxIcon::Information,
+          .buttons = {"&OK"},
+          .defaultButton = 0,
+          .escapeAnswer = 0,
+          .closeAnswer = 0,
+          .role = "information"});
 }
 
-Answer AskQuestion(const QString& text, const QString& caption) {
+Answer AskQuestion(const std::string& text, const std::string& caption) {
   enum { kYes, kNo };
-  BoxDialog box({.caption = caption,
-                 .text = text,
-                 .icon = BoxIcon::Question,
-                 .buttons = {QStringLiteral("&Yes"), QStringLiteral("&No")},
-                 .defaultButton = kYes,
-                 .escapeAnswer = kNo,
-                 .closeAnswer = kNoAnswer,
-                 .role = QStringLiteral("question")});
-  switch (box.Run()) {
+  switch (RunBox({.caption = caption,
+                  .text = text,
+                  .icon = BoxIcon::Question,
+                  .buttons = {"&Yes", "&No"},
+                  .defaultButton = kYes,
+                  .escapeAnswer = kNo,
+                  .closeAnswer = kNoAnswer,
+                  .role = "question"})) {
     case kYes:
       return Answer::Yes;
     case kNo:
@@ -39,17 +35,16 @@ Answer AskQuestion(const QString& text, const QString& caption) {
   }
 }
 
-bool AskToIgnoreError(const QString& text) {
+bool AskToIgnoreError(const std::string& text) {
   enum { kOk, kCancel };
-  BoxDialog box({.caption = BoxCaption(),
+  return RunBox({.caption = ApplicationTitle(),
                  .text = text,
                  .icon = BoxIcon::Error,
-                 .buttons = {QStringLiteral("&OK"), QStringLiteral("Cancel")},
+                 .buttons = {"&OK", "Cancel"},
                  .defaultButton = kOk,
                  .escapeAnswer = kCancel,
                  .closeAnswer = kCancel,
-                 .role = QStringLiteral("error-report")});
-  return box.Run() == kOk;
+                 .role = "error-report"}) == kOk;
 }
 
 }  // namespace tonquil

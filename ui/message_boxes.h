@@ -1,22 +1,21 @@
 #pragma once
 
-#include <QString>
+#include <string>
+
+#include "answer.h"
 
 namespace tonquil {
 
-enum class Answer { Yes, No, None };
+// Texts are UTF-8. The information box and the error report are captioned ApplicationTitle().
 
 // The information box: one "&OK" button; Enter, Escape and the close box dismiss it.
-void ShowInformation(const QString& text);
+void ShowInformation(const std::string& text);
 
 // The question box: "&Yes" (default) and "&No"; Escape answers No, the close box gives None.
-Answer AskQuestion(const QString& text, const QString& caption);
+Answer AskQuestion(const std::string& text, const std::string& caption);
 
 // The error report's box: "&OK" (default) and "Cancel"; Escape and the close box mean Cancel.
 // True when the user chose OK.
-bool AskToIgnoreError(const QString& text);
-
-// The caption of the boxes: the program file's name without its last extension.
-QString BoxCaption();
+bool AskToIgnoreError(const std::string& text);
 
 }  // namespace tonquil

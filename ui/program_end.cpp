@@ -1,8 +1,9 @@
 #include "program_end.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
+
+#include "toolkit.h"
 
 namespace tonquil {
 namespace {
@@ -17,6 +18,8 @@ void EndProgram(std::uint8_t exitCode) {
     endHandler(exitCode);
     std::abort();
   }
+  // _Exit runs no destructors, atexit handlers or window close handling; the system releases
+  // the windows and any file still open.
   std::fflush(nullptr);
   std::_Exit(exitCode);
 }
@@ -24,10 +27,7 @@ void EndProgram(std::uint8_t exitCode) {
 void RequestTermination() {
   if (terminateFlag) return;
   terminateFlag = true;
-  // Queued behind what is already posted, so those events are still handled; exit() rather than
-  // quit(), which would ask the windows to close again.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  StopEventLoop();
 }
 
 bool TerminateRequested() { return terminateFlag; }

@@ -1,21 +1,20 @@
 #include "report_error.h"
 
-#include <QString>
-#include <QWidget>
 #include <exception>
 
 #include "error_report.h"
 #include "message_boxes.h"
 #include "program_end.h"
+#include "toolkit.h"
 
 namespace tonquil {
 
 void ErrorReport::Report(const std::string& message) {
   if (inProgress_) EndProgram(0);
   inProgress_ = true;
-  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  ReleaseMouseCapture();
   if (!silenced_ && !TerminateRequested()) {
-    if (!AskToIgnoreError(QString::fromStdString(ComposeErrorReport(message)))) {
+    if (!AskToIgnoreError(ComposeErrorReport(message))) {
       silenced_ = true;
       EndProgram(0);
     }

@@ -24,8 +24,8 @@ class ErrorReport {
 // The program's one report.
 void ReportError(const std::string& message);
 
-// Where Qt calls into a handler of ours: an error escaping `handler` goes to ReportError and never
-// into Qt's frames.
+// Where the toolkit calls into a handler of ours: an error escaping `handler` goes to ReportError
+// and never into the toolkit's frames.
 void HandleEvent(const std::function<void()>& handler);
 
 }  // namespace tonquil

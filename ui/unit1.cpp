@@ -1,7 +1,5 @@
 #include "unit1.h"
 
-#include <sys/stat.h>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -12,23 +10,28 @@
 #include <QScreen>
 #include <string>
 
-#include "convert_picture.h"
-#include "fatal_errors.h"
-#include "gray_table.h"
 #include "load_picture.h"
 #include "message_boxes.h"
 #include "program_end.h"
 #include "report_error.h"
 
 TForm1* Form1 = nullptr;
-bool ImageLoaded = false;
 
 namespace {
 
-// The name goes to the system as its bytes; a directory of that name is not a file to overwrite.
-bool IsExistingFile(const std::string& name) {
-  struct stat info {};
-  return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+// The stored filter is "description|patterns|..." with patterns split by ";", as on Windows,
+// where "*.*" lists every file; Qt writes that "*".
+QStringList NameFilters(const QString& stored) {
+  const QStringList parts = stored.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'));
+    for (QString& pattern : patterns) {
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters;
 }
 
 }  // namespace
@@ -39,7 +42,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setupUi(this);
 
-  OpenDialog1 = new QFileDialog(this, QStringLiteral("Open image file"));
+  OpenDialog1 = new QFileDialog(this, property("openDialogTitle").toString());
   OpenDialog1->setObjectName("OpenDialog1");
   // Qt's own dialog, because the read-only check box goes into its layout.
   OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
@@ -47,8 +50,7 @@ TForm1::TForm1(QWidget* parent)
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   // A typed name that does not exist is returned like any other.
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
-  OpenDialog1->setNameFilters(
-      {QStringLiteral("Image files (*.png *.jpg)"), QStringLiteral("All files (*)")});
+  OpenDialog1->setNameFilters(NameFilters(property("openDialogFilter").toString()));
   readOnlyCheck_ = new QCheckBox(QStringLiteral("Open read-only"), OpenDialog1);
   readOnlyCheck_->setObjectName("readOnlyCheck");
   if (auto* grid = qobject_cast<QGridLayout*>(OpenDialog1->layout())) {
@@ -58,7 +60,11 @@ TForm1::TForm1(QWidget* parent)
   FormCreate();
 }
 
-void TForm1::FormCreate() { ImageLoaded = false; }
+void TForm1::FormCreate() { tonquil::FormCreate(); }
+
+void TForm1::OpenClick() { tonquil::OpenClick(*this); }
+
+void TForm1::RunClick() { tonquil::RunClick(*this); }
 
 void TForm1::on_Open_clicked() {
   tonquil::HandleEvent([this] { OpenClick(); });
@@ -68,7 +74,7 @@ void TForm1::on_Run_clicked() {
   tonquil::HandleEvent([this] { RunClick(); });
 }
 
-bool TForm1::RunOpenDialog(QString& fileName) {
+bool TForm1::RunOpenDialog(std::string& fileName) {
   if (!lastChosenFile_.isEmpty()) {
     OpenDialog1->setDirectory(QFileInfo(lastChosenFile_).absolutePath());
     if (lastUseCancelled_) {
@@ -82,54 +88,23 @@ bool TForm1::RunOpenDialog(QString& fileName) {
       OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
   lastUseCancelled_ = !confirmed;
   if (!confirmed) return false;
-  fileName = OpenDialog1->selectedFiles().constFirst();
-  lastChosenFile_ = fileName;
+  lastChosenFile_ = OpenDialog1->selectedFiles().constFirst();
+  fileName = lastChosenFile_.toStdString();
   return true;
 }
 
-void TForm1::OpenClick() {
-  QString fileName;
-  if (!RunOpenDialog(fileName)) return;
-  try {
-    Image1->SetPicture(tonquil::LoadPicture(fileName));
-    ImageLoaded = true;
-  } catch (...) {
-    tonquil::ShowInformation(QStringLiteral("Unsupported image format"));
-  }
+void TForm1::LoadIntoImage(const std::string& fileName) {
+  Image1->SetPicture(tonquil::LoadPicture(QString::fromStdString(fileName)));
 }
 
-void TForm1::RunClick() {
-  if (!ImageLoaded) {
-    tonquil::ShowInformation(QStringLiteral("No image loaded"));
-    return;
-  }
-  tonquil::GrayLevels levels;
-  try {
-    levels = tonquil::LoadGrayTable();
-  } catch (const tonquil::FatalError& error) {
-    tonquil::ShowInformation(QString::fromUtf8(error.what()));
-    tonquil::EndProgram(0);
-  }
-  const std::string outputName = tonquil::OutputNameFromText(Edit1->text().toUtf8().toStdString());
-  if (IsExistingFile(outputName) &&
-      tonquil::AskQuestion(QStringLiteral("Overwrite the exsiting file?"),
-                           QStringLiteral("Confirmation")) != tonquil::Answer::Yes) {
-    return;
-  }
-  try {
-    tonquil::ConvertPicture(tonquil::ViewOf(Image1->Picture()), levels, outputName);
-  } catch (const tonquil::OutputOpenError& error) {
-    tonquil::ShowInformation(QString::fromUtf8(error.what()));
-    tonquil::EndProgram(0);
-  } catch (...) {
-    // The rows converted before a failed write are gray; they show while the report is up.
-    Image1->update();
-    throw;
-  }
-  Image1->update();
-  tonquil::ShowInformation(QStringLiteral("Converted successfully"));
-  Form1->close();
-}
+tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Picture()); }
+
+void TForm1::RepaintImage() { Image1->update(); }
+
+std::string TForm1::OutputText() { return Edit1->text().toStdString(); }
+
+// Through the global, as the handlers close the one main window.
+void TForm1::CloseForm() { Form1->close(); }
 
 // Placed before the native window exists, so that the position is the frame's corner and the
 // window manager fits the frame, whose size is not known yet, from there.

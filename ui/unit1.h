@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <string>
 
+#include "form_handlers.h"
 #include "ui_unit1.h"
 
 class QCheckBox;
@@ -10,7 +12,7 @@ class QFileDialog;
 
 // The main window. Its controls come from the form unit1.ui (Edit1, Label1, Open, Run, Image1);
 // Qt binds the on_<control>_<signal> slots to the controls by name when the form is set up.
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QWidget, public Ui::TForm1, private tonquil::FormControls {
   Q_OBJECT
 
  public:
@@ -32,8 +34,12 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void on_Run_clicked();
 
  private:
-  // False when the user cancelled.
-  bool RunOpenDialog(QString& fileName);
+  bool RunOpenDialog(std::string& fileName) override;
+  void LoadIntoImage(const std::string& fileName) override;
+  tonquil::PixelView ImagePixels() override;
+  void RepaintImage() override;
+  std::string OutputText() override;
+  void CloseForm() override;
 
   QCheckBox* readOnlyCheck_;
   QString lastChosenFile_;
@@ -41,4 +47,3 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 };
 
 extern TForm1* Form1;
-extern bool ImageLoaded;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,9 +87,19 @@ std::string StandardErrorPath(const CliSettings& settings) {
 
 }  // namespace
 
+CliBuild DefaultCliBuild() {
+#ifdef TONQUIL_CLI_UNDER_WINE
+  return CliBuild::kWindows;
+#else
+  return CliBuild::kLinux;
+#endif
+}
+
 pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
-  const std::string program = TONQUIL_CLI_PATH;
+  const bool wine = settings.build == CliBuild::kWindows;
+  const std::string program = wine ? TONQUIL_WINE : TONQUIL_CLI_PATH;
   std::vector<std::string> argumentStore{program};
+  if (wine) argumentStore.push_back(TONQUIL_WINDOWS_CLI_PATH);
   argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argumentStore) argv.push_back(argument.data());
@@ -103,6 +115,9 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
     }
     envp.push_back(*variable);
   }
+  // Without it wine's launcher tells on standard error that 32-bit wine is missing.
+  std::string quietWine = "WINEDEBUG=-all";
+  if (wine && std::getenv("WINEDEBUG") == nullptr) envp.push_back(quietWine.data());
   envp.push_back(nullptr);
 
   const std::string outPath =
@@ -128,6 +143,8 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
     }
     if (chdir(directory.c_str()) != 0) _exit(127);
     umask(settings.umask);
+    // The Linux CLI ignores it itself; wine would die of it instead of failing the write.
+    if (wine) signal(SIGXFSZ, SIG_IGN);
     if (settings.fileSizeLimit) {
       const rlimit limit{*settings.fileSizeLimit, *settings.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
@@ -164,6 +181,42 @@ CliSettings SettingsFor(const Scratch& scratch) {
 
 CliResult RunCli(const std::vector<std::string>& arguments, const Scratch& scratch) {
   return RunCli(arguments, SettingsFor(scratch));
+}
+
+HeldByAnotherProgram::HeldByAnotherProgram(const fs::path& path, CliBuild build) {
+  if (build == CliBuild::kLinux) {
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot lock");
+    return;
+  }
+  // The helper opens the file, says "held" and keeps it until its standard input closes.
+  int input[2];
+  int output[2];
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  helper_ = fork();
+  if (helper_ < 0) throw std::runtime_error("fork failed");
+  if (helper_ == 0) {
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    const char* argv[] = {TONQUIL_WINE, TONQUIL_HOLD_FILE_PATH, path.c_str(), nullptr};
+    execv(argv[0], const_cast<char**>(argv));
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  fd_ = input[1];
+  std::string said;
+  char c;
+  while (said.size() < 64 && read(output[0], &c, 1) == 1 && c != '\n') said += c;
+  close(output[0]);
+  if (said.find("held") != 0) throw std::runtime_error("the helper did not hold the file: " + said);
+}
+
+HeldByAnotherProgram::~HeldByAnotherProgram() {
+  if (fd_ >= 0) close(fd_);
+  if (helper_ > 0) waitpid(helper_, nullptr, 0);
 }
 
 std::string ReadBytes(const fs::path& path) {

@@ -46,7 +46,13 @@ struct TestUser {
 // nobody:nogroup when the tests run as root; nullopt for anyone else, whose own rights apply.
 std::optional<TestUser> UnprivilegedUser();
 
+// Which tonquil-cli a test runs: the Linux one, or tonquil-cli.exe of the windows-x64 build under
+// wine (a test binary built with TONQUIL_CLI_UNDER_WINE runs that one unless told otherwise).
+enum class CliBuild { kLinux, kWindows };
+CliBuild DefaultCliBuild();
+
 struct CliSettings {
+  CliBuild build = DefaultCliBuild();
   std::filesystem::path workingDirectory;
   std::filesystem::path captureDirectory;
   std::optional<std::string> standardOutput;  // a file to send stdout to instead of capturing it
@@ -70,6 +76,20 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
 CliResult WaitForCli(pid_t child, const CliSettings& settings);
 CliResult RunCli(const std::vector<std::string>& arguments, const Scratch& scratch);
 CliSettings SettingsFor(const Scratch& scratch);
+
+// Holds a file the way another program would while it exists: an exclusive lock for the Linux
+// CLI, a second wine process that opened it with share mode 0 for the Windows one.
+class HeldByAnotherProgram {
+ public:
+  HeldByAnotherProgram(const std::filesystem::path& path, CliBuild build);
+  ~HeldByAnotherProgram();
+  HeldByAnotherProgram(const HeldByAnotherProgram&) = delete;
+  HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
+
+ private:
+  int fd_ = -1;  // the lock, or the helper's standard input
+  pid_t helper_ = -1;
+};
 
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <functional>
 #include <iostream>
 #include <string>
@@ -46,7 +48,7 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
     std::vector<std::string> arguments;
     std::string expectedError;
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
-    bool holdOutput = false;  // another writer holds out.txt
+    std::string held = "";  // a file that another program holds meanwhile
   };
   const Case cases[] = {
       {"missing picture",
@@ -147,7 +149,13 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
        {"--output", "out.txt", "p.png"},
        "out.txt: Output file open error",
        std::nullopt,
-       true},
+       "out.txt"},
+      {"table held by another program",
+       SetUpWorkedExample,
+       {"p.png"},
+       "Grayscale.txt open error",
+       std::nullopt,
+       "grayscale.txt"},
       {"device that is full",
        SetUpWorkedExample,
        {"--output", "/dev/full", "p.png"},
@@ -178,15 +186,12 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
     c.setUp(scratch);
     const auto before = scratch.Snapshot();
 
-    int holder = -1;
-    if (c.holdOutput) {
-      holder = open((scratch / "out.txt").c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    }
     CliSettings settings = SettingsFor(scratch);
     settings.fileSizeLimit = c.fileSizeLimit;
+    std::optional<HeldByAnotherProgram> holder;
+    if (!c.held.empty()) holder.emplace(scratch / c.held, settings.build);
     const CliResult result = RunCli(c.arguments, settings);
-    if (holder >= 0) close(holder);
+    holder.reset();
 
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitCode, 1);

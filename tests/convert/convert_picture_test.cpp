@@ -156,13 +156,15 @@ TEST(ConvertPicture, AnOutputThatCannotBeOpenedPaintsNothing) {
 }
 
 TEST(ConvertPicture, AFailedWriteIsDiskFull) {
+  const char* full = test::FullDevice();
+  if (full == nullptr) GTEST_SKIP() << "no device that is always full";
   Picture picture{5000, 100, 5000, std::vector<std::uint32_t>(500000, Rgb(30, 0, 0))};
   try {
-    ConvertPicture(picture.View(), TableOf({"ab"}), "/dev/full");
+    ConvertPicture(picture.View(), TableOf({"ab"}), full);
     FAIL() << "no error";
   } catch (const IoError& error) {
     EXPECT_EQ(error.code(), 101);
-    EXPECT_EQ(error.fileName(), "/dev/full");
+    EXPECT_EQ(error.fileName(), full);
   }
   // The pass stopped at the first full block: earlier pixels gray, the last ones not yet.
   EXPECT_EQ(picture.pixels.front(), Rgb(10, 10, 10));

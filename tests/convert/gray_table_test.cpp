@@ -1,7 +1,6 @@
 #include "gray_table.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -132,7 +131,7 @@ TEST(LoadGrayTable, RefusesFilesThatCannotBeOpened) {
   EXPECT_THROW(LoadGrayTable(dir.Path("missing.txt")), GrayTableOpenError);
 
   const std::string directory = dir.Path("grayscale.txt");
-  ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(directory));
   EXPECT_THROW(LoadGrayTable(directory), GrayTableOpenError);
 
   const std::string held = dir.Path("held.txt");
@@ -142,16 +141,6 @@ TEST(LoadGrayTable, RefusesFilesThatCannotBeOpened) {
     EXPECT_THROW(LoadGrayTable(held), GrayTableOpenError);
   }
   EXPECT_EQ(LoadGrayTable(held).MaxLevel, 0);
-}
-
-TEST(LoadGrayTable, ReadErrorPassesThroughAsIoError) {
-  // Reading this process's memory at offset 0 fails with EIO: a real failure after a good open.
-  try {
-    LoadGrayTable("/proc/self/mem");
-    FAIL() << "no error";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.code(), 1005);
-  }
 }
 
 // Tables kept by the fuzzer: each one loads or is refused, whatever the buffer size.

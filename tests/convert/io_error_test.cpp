@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 namespace tonquil {
 namespace {
 
@@ -35,19 +33,19 @@ TEST(IoErrorMessage, GivesTheFixedTextOfEachCode) {
   }
 }
 
-TEST(IoCodeFromErrno, MapsByMeaningAndNeverBorrowsAnotherCause) {
+TEST(IoCodeFromWindowsError, MapsExactlyAsTheWindowsRunTimeDoes) {
   const struct {
-    int errnoValue;
+    unsigned long error;
     int code;
   } cases[] = {
-      {ENOENT, 2},   {ENAMETOOLONG, 3}, {EMFILE, 4},  {ENFILE, 4},      {EACCES, 5},
-      {EPERM, 5},    {EROFS, 5},        {EISDIR, 5},  {EWOULDBLOCK, 5}, {EBADF, 6},
-      {ENOSPC, 101}, {EDQUOT, 101},     {EFBIG, 101},
+      {2, 2},     {3, 3},    {4, 4},     {5, 5},     {6, 6},   {18, 18},   {19, 150},
+      {21, 152},  {29, 160}, {31, 162},  {32, 5},    {33, 33}, {112, 112}, {123, 123},
+      {144, 144}, {145, 5},  {146, 146}, {182, 182}, {183, 5}, {184, 184}, {206, 206},
   };
-  for (const auto& c : cases) EXPECT_EQ(IoCodeFromErrno(c.errnoValue), c.code) << c.errnoValue;
-
-  // EIO is 5 on Linux, the code of "Access denied": it must not read as that.
-  EXPECT_EQ(IoErrorMessage(IoCodeFromErrno(EIO)), "Unknown Run-Time error : 1005");
+  for (const auto& c : cases) EXPECT_EQ(IoCodeFromWindowsError(c.error), c.code) << c.error;
+  // The disk-full number of a failed open is not a short write: it keeps its own number.
+  EXPECT_EQ(IoErrorMessage(IoCodeFromWindowsError(112)), "Unknown Run-Time error : 112");
+  EXPECT_EQ(IoErrorMessage(IoCodeFromWindowsError(32)), "Access denied");
 }
 
 }  // namespace

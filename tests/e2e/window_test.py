@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""The real tonquil under Xvfb, driven as a person would: python3 window_test.py PROGRAM CASE."""
+"""The real tonquil under Xvfb, driven as a person would: python3 window_test.py PROGRAM CASE.
+
+A PROGRAM ending in .exe is the Win32 window, run under wine64 with the prefix in
+$TONQUIL_WINE_PREFIX (one case at a time per prefix)."""
 
 import os
 import struct
@@ -11,6 +14,7 @@ import zlib
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 from x_session import TestFailure, XSession, wait_for
+from wine_session import WineSession, windows_path
 
 MAIN_TITLE = "Tonquil generator 1.00"
 WIDTH, HEIGHT = 1024, 768
@@ -59,44 +63,69 @@ class Run:
 
     def __init__(self, x, program, work):
         self.x, self.work = x, work
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        env = dict(x.env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"),
-                   XDG_RUNTIME_DIR=runtime,
-                   LSAN_OPTIONS=f"suppressions={suppressions}:print_suppressions=0")
-        self.process = subprocess.Popen([program], cwd=os.path.join(work, "cwd"), env=env,
+        self.wine = x.wine
+        if self.wine:
+            command, env = ["wine", program], x.wine.env
+        else:
+            runtime = os.path.join(work, "runtime")
+            os.makedirs(runtime, mode=0o700, exist_ok=True)
+            suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+            command = [program]
+            env = dict(x.env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"),
+                       XDG_RUNTIME_DIR=runtime,
+                       LSAN_OPTIONS=f"suppressions={suppressions}:print_suppressions=0")
+        self.process = subprocess.Popen(command, cwd=os.path.join(work, "cwd"), env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.main = x.wait_window(MAIN_TITLE)
+
+    def path(self, name):
+        """A file name as the program's system writes it."""
+        return windows_path(name) if self.wine else name
+
+    def client_offset(self, window):
+        """Where the client area starts in the X window: wine draws the Win32 frame inside it."""
+        if not self.wine:
+            return 0, 0
+        _, _, width, height = self.x.geometry(window)
+        border = (width - 372) // 2
+        return border, height - 314 - border
+
+    def click_control(self, point):
+        left, top = self.client_offset(self.main)
+        self.x.click(self.main, point[0] + left, point[1] + top)
 
     def alive(self):
         return self.process.poll() is None
 
     def box(self, title, role):
         window = self.x.wait_window(title)
-        check(self.x.role(window) == role, f"expected a box of kind {role}, got {self.x.role(window)}")
+        # Qt names the kind of box in its window role; a Win32 box has no such X property.
+        if not self.wine:
+            check(self.x.role(window) == role,
+                  f"expected a box of kind {role}, got {self.x.role(window)}")
         return window
 
     def open_picture(self, path):
-        self.x.click(self.main, *OPEN_BUTTON)
+        self.click_control(OPEN_BUTTON)
         dialog = self.x.wait_window("Open image file")
         self.x.key(dialog, "ctrl+a")
-        self.x.type(dialog, path)
+        self.x.type(dialog, self.path(path))
         self.x.key(dialog, "Return")
         self.x.wait_gone(dialog)
-        # The name box's completion list can come up late, after the dialog has gone, and would
-        # take the next click; Escape closes it and means nothing to the main window.
-        time.sleep(0.3)
-        self.x.run("xdotool", "key", "Escape")
+        if not self.wine:
+            # Qt's name box can bring its completion list up late, after the dialog has gone,
+            # and it would take the next click; Escape closes it and means nothing to the window.
+            time.sleep(0.3)
+            self.x.run("xdotool", "key", "Escape")
 
     def set_output(self, text):
-        self.x.click(self.main, *EDIT1)
-        self.x.key(self.main, "ctrl+a", "BackSpace")
+        self.click_control(EDIT1)
+        self.x.key(self.main, "End", "shift+Home", "BackSpace")
         if text:
-            self.x.type(self.main, text)
+            self.x.type(self.main, self.path(text))
 
     def convert(self):
-        self.x.click(self.main, *RUN_BUTTON)
+        self.click_control(RUN_BUTTON)
 
     def finish(self, timeout=20):
         try:
@@ -107,6 +136,9 @@ class Run:
             raise TestFailure("the program did not end")
         stderr = self.process.stderr.read().decode(errors="replace")
         check(code == 0, f"exit code {code}, stderr: {stderr}")
+        if self.wine:
+            # Wine's own notes about the prefix's drives are not the program's.
+            stderr = "\n".join(line for line in stderr.splitlines() if not line.startswith("wine:"))
         # Qt's warnings would show up here; a clean end has none.
         check(not stderr.strip(), f"unexpected output on stderr: {stderr}")
 
@@ -136,12 +168,27 @@ def case_convert(x, program, work):
     cx, cy, _, _ = x.geometry(run.main)
     check((cx - left, cy - top) == ((WIDTH - 372) // 2, (HEIGHT - 314) // 2),
           f"the frame is at {(cx - left, cy - top)}")
-    # The 47 x 39 icon from the program's own resources.
-    icon = x.run("xprop", "-id", run.main, "_NET_WM_ICON")
-    check("Icon (47 x 39)" in icon, "the window does not carry the program's icon")
+    # The 47 x 39 icon from the program's own resources; Win32 draws it at its icon sizes.
+    icons = x.icons(run.main)
+    if run.wine:
+        check({(32, 32), (16, 16)} <= set(icons), f"the window's icons are {sorted(icons)}")
+        # MAINICON is opaque on a white ground; wine's stand-in icon is not.
+        pixels = icons[(32, 32)]
+        check(all(p >> 24 == 0xff for p in pixels), "the large icon is not MAINICON's")
+        check(sum(1 for p in pixels if p & 0xffffff == 0xffffff) > len(pixels) // 3,
+              "the large icon is not MAINICON's")
+    else:
+        check((47, 39) in icons, "the window does not carry the program's icon")
     run.open_picture(picture)
+    # The red pixel of the picture at (1, 0), as the screen shows it.
+    left, top = run.client_offset(run.main)
+    red_at = (cx + left + 32 + 1, cy + top + 16)
+    check(x.pixel(*red_at) == (255, 0, 0), f"the picture shows {x.pixel(*red_at)} at (1, 0)")
     run.convert()
     box = run.box("tonquil", "information")
+    # Behind "Converted successfully" the window has repainted the picture in gray.
+    gray = wait_for("the gray picture", lambda: x.pixel(*red_at) == (85, 85, 85), timeout=5)
+    check(gray, "the picture is not gray")
     x.key(box, "Return")
     run.finish()
     with open(os.path.join(cwd, "Output.txt"), "rb") as f:
@@ -204,8 +251,21 @@ def case_overwrite_no(x, program, work):
     check(run.alive(), "the program ended")
     with open(old, "rb") as f:
         check(f.read() == b"old contents", "the old file was changed")
-    x.click_close_box(run.main)
+    close_box(run, run.main)
     run.finish()
+
+
+def close_box(run, window):
+    """A click on the title bar's close box, which wine draws itself, like Windows."""
+    if not run.wine:
+        run.x.click_close_box(window)
+        return
+    x, y, width, _ = run.x.geometry(window)
+    border, top = run.client_offset(window)
+    run.x.activate(window)
+    run.x.run("xdotool", "mousemove", str(x + width - border - top // 2),
+              str(y + border + (top - border) // 2), check=True)
+    run.x.run("xdotool", "click", "1", check=True)
 
 
 def case_disk_full(x, program, work):
@@ -216,8 +276,10 @@ def case_disk_full(x, program, work):
     run.set_output("/dev/full")
     for answer in ("Return", "Escape"):
         run.convert()
-        question = run.box("Confirmation", "question")
-        x.key(question, "Return")
+        # Wine reports no file at Z:\dev\full, so there it asks nothing.
+        if not run.wine:
+            question = run.box("Confirmation", "question")
+            x.key(question, "Return")
         report = run.box("tonquil", "error-report")
         x.key(report, answer)
         if answer == "Return":
@@ -232,11 +294,18 @@ def close_case(how):
         run = Run(x, program, work)
         before = snapshot(cwd)
         if how == "close_box":
-            x.click_close_box(run.main)
+            close_box(run, run.main)
+        elif how == "system_menu":
+            # Alt+Space opens the window's system menu; C is its Close.
+            shown = set(x.visible_windows())
+            x.key(run.main, "alt+space")
+            wait_for("the system menu", lambda: set(x.visible_windows()) - shown)
+            x.run("xdotool", "key", "c", check=True)
         else:
             x.key(run.main, "alt+F4")
         run.finish()
-        check(snapshot(cwd) == before, "something was written")
+        after = snapshot(cwd)
+        check(after == before, f"something was written: {sorted(set(after) ^ set(before))}")
     return run_case
 
 
@@ -247,6 +316,7 @@ CASES = {
     "disk_full": case_disk_full,
     "close_box": close_case("close_box"),
     "alt_f4": close_case("alt_f4"),
+    "system_menu": close_case("system_menu"),
     **{name: case_fatal(name) for name in FATAL_CASES},
 }
 
@@ -258,11 +328,18 @@ def main():
     program, name = os.path.abspath(sys.argv[1]), sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="tonquil-e2e-") as work, \
             XSession(WIDTH, HEIGHT) as x:
+        x.wine = None
+        if program.endswith(".exe"):
+            x.wine = WineSession(os.environ["TONQUIL_WINE_PREFIX"], x.env)
+            x.wine.start()
         try:
             CASES[name](x, program, work)
         except TestFailure as failure:
             print(f"FAIL {name}: {failure}", file=sys.stderr)
             return 1
+        finally:
+            if x.wine:
+                x.wine.stop()
     print(f"PASS {name}")
     return 0
 

@@ -77,8 +77,17 @@ class XSession:
     def windows(self, name):
         """Visible windows whose whole title is `name`."""
         pattern = "^" + re.escape(name) + "$"
-        out = self.run("xdotool", "search", "--onlyvisible", "--name", pattern)
-        return [line for line in out.split() if line]
+        return self._search("--onlyvisible", "--name", pattern)
+
+    def _search(self, *args):
+        # A window that goes away while xdotool walks the tree makes it give up with BadWindow
+        # and an empty answer: ask again, the tree has settled by then.
+        for _ in range(5):
+            result = subprocess.run(("xdotool", "search") + args, env=self.env,
+                                    capture_output=True, text=True, timeout=20)
+            if "BadWindow" not in result.stderr:
+                break
+        return result.stdout.split()
 
     def wait_window(self, name, timeout=20.0):
         return wait_for(f"a window titled {name!r}", lambda: self.windows(name), timeout)[0]
@@ -87,7 +96,7 @@ class XSession:
         wait_for(f"window {window} to go", lambda: window not in self.visible_windows(), timeout)
 
     def visible_windows(self):
-        return self.run("xdotool", "search", "--onlyvisible", "--name", ".*").split()
+        return self._search("--onlyvisible", "--name", ".*")
 
     def role(self, window):
         out = self.run("xprop", "-id", window, "WM_WINDOW_ROLE")
@@ -123,6 +132,27 @@ class XSession:
                 raise TestFailure(f"no {key} for window {window}")
             values[key] = int(match.group(1))
         return tuple(values.values())
+
+    def icons(self, window):
+        """The window's icons by (width, height), each as its ARGB pixels."""
+        out = self.run("xprop", "-notype", "-id", window, "32c", "_NET_WM_ICON")
+        numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[-1])] if "=" in out else []
+        icons = {}
+        while len(numbers) >= 2:
+            width, height = numbers[0], numbers[1]
+            icons[(width, height)] = numbers[2:2 + width * height]
+            numbers = numbers[2 + width * height:]
+        return icons
+
+    def pixel(self, x, y):
+        """The colour shown at (x, y) of the screen, as (red, green, blue)."""
+        out = self.run("import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8",
+                       "txt:-", check=True)
+        match = re.search(r"#([0-9A-Fa-f]{6})", out)
+        if match is None:
+            raise TestFailure(f"no pixel at {x}, {y}")
+        value = int(match.group(1), 16)
+        return value >> 16, (value >> 8) & 0xff, value & 0xff
 
     def frame_extents(self, window):
         """left, right, top, bottom of the frame the window manager drew."""

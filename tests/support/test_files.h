@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tonquil::test {
@@ -24,7 +25,11 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // The file's bytes, or "<none>" when it cannot be read.
 std::string ReadFile(const std::string& path);
 
-// Holds an exclusive lock on a file through a descriptor of its own, as another program would.
+// A device whose every write fails as on a full disk, or nullptr where the system has none.
+const char* FullDevice();
+
+// Holds a file without sharing through a handle of its own, as another program would: an
+// exclusive lock on POSIX, share mode 0 on Windows.
 class HeldLock {
  public:
   explicit HeldLock(const std::string& path);
@@ -33,10 +38,11 @@ class HeldLock {
   HeldLock& operator=(const HeldLock&) = delete;
 
  private:
-  int fd_;
+  std::intptr_t fd_;
 };
 
-// True when the file can be locked now, i.e. nobody (this process included) still holds it.
+// True when the file can be held now, i.e. nobody (this process included) still holds it. Throws
+// when the file cannot be opened at all, which says nothing about holding.
 bool IsFree(const std::string& path);
 
 }  // namespace tonquil::test

@@ -1,12 +1,12 @@
-#include "file_handle.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
+#include "file_handle.h"
 #include "io_error.h"
 
 namespace tonquil {
@@ -19,7 +19,7 @@ namespace {
 
 }  // namespace
 
-int OpenUnshared(const std::string& fileName, OpenFor mode) {
+NativeFile OpenUnshared(const std::string& fileName, OpenFor mode) {
   // O_NONBLOCK keeps a FIFO without a peer from hanging the open; it is cleared again below.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   flags |= mode == OpenFor::kReading ? O_RDONLY : (O_WRONLY | O_CREAT);
@@ -51,9 +51,32 @@ int OpenUnshared(const std::string& fileName, OpenFor mode) {
   return fd;
 }
 
-int CloseDescriptor(int fd) noexcept {
+NativeFile StandardOutput() noexcept { return STDOUT_FILENO; }
+
+std::size_t ReadSome(NativeFile file, char* bytes, std::size_t count, const std::string& fileName) {
+  ssize_t got;
+  do {
+    got = ::read(static_cast<int>(file), bytes, count);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw IoError(IoCodeFromErrno(errno), fileName);
+  return static_cast<std::size_t>(got);
+}
+
+std::size_t WriteSome(NativeFile file, const char* bytes, std::size_t count) noexcept {
+  ssize_t wrote;
+  do {
+    wrote = ::write(static_cast<int>(file), bytes, count > SSIZE_MAX ? SSIZE_MAX : count);
+  } while (wrote < 0 && errno == EINTR);
+  return wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
+}
+
+int CloseFile(NativeFile file) noexcept {
+  const int fd = static_cast<int>(file);
+  // The lock belongs to the open file, which a forked child (or anyone holding a reference to it
+  // for a moment) keeps alive past close(): unlocking first frees it at once.
+  ::flock(fd, LOCK_UN);
   // Linux releases the descriptor even when close reports an error, so it is never retried.
-  return ::close(fd) == 0 ? 0 : errno;
+  return ::close(fd) == 0 ? 0 : IoCodeFromErrno(errno);
 }
 
 }  // namespace tonquil

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Measures tonquil-cli.exe under wine64 against the Linux tonquil-cli, side by side in one run,
+# on a generated 6000 x 4000 JPEG: the median wall time of RUNS runs (default 5) and the peak
+# resident memory of each. Both are Release builds (tonquil-cli.exe from a 64-bit Release build
+# of the Windows source, as these machines cannot run the shipped 32-bit one). A wineserver runs
+# for the whole measurement, so wine's start-up is the only overhead left in its figures.
+#
+# Usage: bench/windows.sh   (builds build/cli-release and build/windows-x64-release as needed)
+set -euo pipefail
+export LC_ALL=C
+
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+linux_build=$source_dir/build/cli-release
+windows_build=$source_dir/build/windows-x64-release
+runs=${RUNS:-5}
+
+if [[ ! -f $linux_build/build.ninja ]]; then
+  cmake -S "$source_dir" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
+fi
+if [[ ! -f $windows_build/build.ninja ]]; then
+  cmake -S "$source_dir" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-mingw-x86_64.cmake" \
+    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
+fi
+ninja -C "$linux_build" -j2 tonquil-cli tonquil-bench-picture >/dev/null
+ninja -C "$windows_build" -j2 tonquil-cli >/dev/null
+
+export WINEPREFIX=$windows_build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$WINEPREFIX"
+setsid wineserver -p </dev/null >/dev/null 2>&1 || true
+work=$(mktemp -d "${TMPDIR:-/tmp}/tonquil-bench.XXXXXX")
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+setsid -w wineboot -i </dev/null >/dev/null 2>&1
+
+"$linux_build/bin/tonquil-bench-picture" 6000 4000 "$work/photo.jpg" "$work/photo.png"
+cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
+cd "$work"
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+seconds() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
+}
+peak_kib() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': *' '/Maximum resident set size/ { print $2 }'; }
+
+linux=("$linux_build/bin/tonquil-cli" photo.jpg)
+windows=(wine "$windows_build/bin/tonquil-cli.exe" photo.jpg)
+# Both must write the same number of bytes before their times mean anything.
+[ "$("${linux[@]}" | wc -c)" = "$("${windows[@]}" | wc -c)" ] || { echo "bench: outputs differ in size" >&2; exit 1; }
+
+linux_times=()
+windows_times=()
+for ((i = 0; i < runs; i++)); do
+  linux_times+=("$(seconds "${linux[@]}")")
+  windows_times+=("$(seconds "${windows[@]}")")
+done
+linux_median=$(printf '%s\n' "${linux_times[@]}" | median)
+windows_median=$(printf '%s\n' "${windows_times[@]}" | median)
+linux_peak=$(peak_kib "${linux[@]}")
+windows_peak=$(peak_kib "${windows[@]}")
+awk -v l="$linux_median" -v w="$windows_median" -v lp="$linux_peak" -v wp="$windows_peak" -v n="$runs" 'BEGIN {
+  printf "6000x4000 JPEG, median of %d runs\n", n
+  printf "  Linux tonquil-cli:              %.3f s, peak %.0f MiB\n", l, lp / 1024
+  printf "  tonquil-cli.exe under wine64:   %.3f s, peak %.0f MiB\n", w, wp / 1024
+  printf "  ratio Windows / Linux:          time %.2f, peak memory %.2f\n", w / l, wp / lp
+}'

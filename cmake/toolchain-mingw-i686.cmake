@@ -1,0 +1,4 @@
+# 32-bit Windows, the programs we ship. These machines cannot run them, so no emulator is set.
+set(TONQUIL_MINGW_TRIPLE i686-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "picture_load_error.h"
+#include "pixel_view.h"
+#include "rgb_picture.h"
+
+namespace tonquil {
+
+// Loads a picture file (UTF-8 name), the decoder chosen by the extension of the file's own name
+// (ASCII case folded), every pixel composited over white. Throws PictureLoadError on any
+// failure.
+RgbPicture LoadPicture(const std::string& fileName);
+
+// The engine's view of a loaded picture; writes go to `picture`.
+PixelView ViewOf(RgbPicture& picture);
+
+}  // namespace tonquil

@@ -1,0 +1,12 @@
+#include <sys/stat.h>
+
+#include "form_handlers.h"
+
+namespace tonquil {
+
+bool IsExistingFile(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+}  // namespace tonquil

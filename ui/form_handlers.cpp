@@ -1,0 +1,59 @@
+#include "form_handlers.h"
+
+#include "convert_picture.h"
+#include "fatal_errors.h"
+#include "gray_table.h"
+#include "message_boxes.h"
+#include "program_end.h"
+
+bool ImageLoaded = false;
+
+namespace tonquil {
+
+void FormCreate() { ImageLoaded = false; }
+
+void OpenClick(FormControls& form) {
+  std::string fileName;
+  if (!form.RunOpenDialog(fileName)) return;
+  try {
+    form.LoadIntoImage(fileName);
+    ImageLoaded = true;
+  } catch (...) {
+    ShowInformation("Unsupported image format");
+  }
+}
+
+void RunClick(FormControls& form) {
+  if (!ImageLoaded) {
+    ShowInformation("No image loaded");
+    return;
+  }
+  GrayLevels levels;
+  try {
+    levels = LoadGrayTable();
+  } catch (const FatalError& error) {
+    ShowInformation(error.what());
+    EndProgram(0);
+  }
+  const std::string outputName = OutputNameFromText(form.OutputText());
+  // Anything but Yes, the close box included, writes nothing.
+  if (IsExistingFile(outputName) &&
+      AskQuestion("Overwrite the exsiting file?", "Confirmation") != Answer::Yes) {
+    return;
+  }
+  try {
+    ConvertPicture(form.ImagePixels(), levels, outputName);
+  } catch (const OutputOpenError& error) {
+    ShowInformation(error.what());
+    EndProgram(0);
+  } catch (...) {
+    // Rows painted before a failed write show gray behind the error report.
+    form.RepaintImage();
+    throw;
+  }
+  form.RepaintImage();
+  ShowInformation("Converted successfully");
+  form.CloseForm();
+}
+
+}  // namespace tonquil
