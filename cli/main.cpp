@@ -84,9 +84,9 @@ tonquil::PictureFormat FormatOf(const tonquil::CliOptions& options) {
     if (options.format->find_first_of("./") != std::string::npos) {
       return tonquil::PictureFormat::kUnknown;
     }
-    return tonquil::FormatOfFileName(QString::fromUtf8("-." + *options.format));
+    return tonquil::FormatOfFileName("-." + *options.format);
   }
-  return tonquil::FormatOfFileName(QFile::decodeName(options.pictureName.c_str()));
+  return tonquil::FormatOfFileName(options.pictureName);
 }
 
 // The rest of a descriptor's bytes after `start`, for the whole-picture decoders, which seek.
