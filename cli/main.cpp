@@ -14,6 +14,7 @@
 #include "io_error.h"
 #include "load_picture.h"
 #include "options.h"
+#include "standard_descriptors.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int Convert(const tonquil::CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tonquil::ReserveStandardDescriptors();
   // Past a file size limit, write() must fail with EFBIG ("Disk Full") instead of killing us.
   std::signal(SIGXFSZ, SIG_IGN);
   qInstallMessageHandler(DiscardQtMessage);

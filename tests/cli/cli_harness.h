@@ -39,6 +39,7 @@ struct CliSettings {
   std::optional<std::string> standardOutput;  // a file to send stdout to instead of capturing it
   std::optional<rlim_t> fileSizeLimit;        // RLIMIT_FSIZE in bytes
   mode_t umask = 022;
+  int closedStandardDescriptors = 0;  // bit n: start with descriptor n closed
 };
 
 struct CliResult {
