@@ -17,6 +17,7 @@
 #include "gray_table.h"
 #include "load_picture.h"
 #include "message_boxes.h"
+#include "open_file_dialog.h"
 #include "program_end.h"
 #include "report_error.h"
 
@@ -39,7 +40,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setupUi(this);
 
-  OpenDialog1 = new QFileDialog(this, QStringLiteral("Open image file"));
+  OpenDialog1 = new OpenFileDialog(this, QStringLiteral("Open image file"));
   OpenDialog1->setObjectName("OpenDialog1");
   // Qt's own dialog, because the read-only check box goes into its layout.
   OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
