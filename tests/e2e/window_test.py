@@ -31,26 +31,24 @@ PIXELS = [[(0, 0, 0), (255, 0, 0), (255, 255, 255)],
 TEXT_ART = bytes.fromhex("23232b2b20200d0a20202b2b23230d0a")
 
 
-def write_png(path, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
-    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
-                + chunk(b"IEND", b""))
-
-
-def write_solid_png(path, width, height, rgb):
-    row = b"\0" + bytes(rgb) * width
+def write_png_rows(path, width, height, raw):
+    """An 8-bit RGB PNG of `raw`: each row its filter byte (0) and then its pixels."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
     header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
+                + chunk(b"IEND", b""))
+
+
+def write_png(path, rows):
+    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
+    write_png_rows(path, len(rows[0]), len(rows), raw)
+
+
+def write_solid_png(path, width, height, rgb):
+    write_png_rows(path, width, height, (b"\0" + bytes(rgb) * width) * height)
 
 
 def snapshot(folder):
