@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli_harness.h"
@@ -97,7 +95,7 @@ TEST(CliStandardStreams, NoFileOfOursTakesTheNumberOfAClosedOne) {
         fifoNumber = std::stoi(entry.path().filename().string());
       }
     }
-    if (fifoNumber < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (fifoNumber < 0) usleep(10000);
   }
 
   fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
