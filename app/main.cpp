@@ -1,9 +1,17 @@
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 
+#include "standard_descriptors.h"
 #include "unit1.h"
 
 int main(int argc, char* argv[]) {
+  // Before the display connection is opened, so it cannot become standard output.
+  tonquil::ReserveStandardDescriptors();
+  // A reader that went away or a file size limit is a failed write for the error report, not
+  // the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication application(argc, argv);
   // The event loop ends by the main window's close request alone, never by a box closing.
   application.setQuitOnLastWindowClosed(false);

@@ -23,6 +23,7 @@
 #include "load_picture.h"
 #include "options.h"
 #include "picture_format.h"
+#include "standard_descriptors.h"
 #include "strip_converter.h"
 #include "text_writer.h"
 
@@ -227,6 +228,7 @@ int Convert(const tonquil::CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tonquil::ReserveStandardDescriptors();
   // Past a file size limit, write() must fail with EFBIG ("Disk Full") instead of killing us.
   std::signal(SIGXFSZ, SIG_IGN);
   qInstallMessageHandler(DiscardQtMessage);

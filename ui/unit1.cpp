@@ -12,6 +12,7 @@
 
 #include "load_picture.h"
 #include "message_boxes.h"
+#include "open_file_dialog.h"
 #include "program_end.h"
 #include "report_error.h"
 
@@ -42,7 +43,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setupUi(this);
 
-  OpenDialog1 = new QFileDialog(this, property("openDialogTitle").toString());
+  OpenDialog1 = new OpenFileDialog(this, property("openDialogTitle").toString());
   OpenDialog1->setObjectName("OpenDialog1");
   // Qt's own dialog, because the read-only check box goes into its layout.
   OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |

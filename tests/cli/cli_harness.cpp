@@ -130,9 +130,10 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     // Only async-signal-safe calls from here on.
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = open(inPath.c_str(), O_RDONLY);
+    // Close-on-exec, so that only the copies on 0, 1 and 2 reach the CLI.
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int in = open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
       _exit(127);
     }
@@ -142,6 +143,9 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
       _exit(127);
     }
     if (chdir(directory.c_str()) != 0) _exit(127);
+    for (int fd = 0; fd < 3; ++fd) {
+      if (settings.closedStandardDescriptors & (1 << fd)) close(fd);
+    }
     umask(settings.umask);
     // The Linux CLI ignores it itself; wine would die of it instead of failing the write.
     if (wine) signal(SIGXFSZ, SIG_IGN);

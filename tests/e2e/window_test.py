@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""The real tonquil under Xvfb, driven as a person would: python3 window_test.py PROGRAM CASE.
+"""The real tonquil under Xvfb, driven as a person would.
+
+python3 window_test.py PROGRAM CASE [--no-window-manager]
 
 A PROGRAM ending in .exe is the Win32 window, run under wine64 with the prefix in
-$TONQUIL_WINE_PREFIX (one case at a time per prefix)."""
+$TONQUIL_WINE_PREFIX (one case at a time per prefix).
+"""
 
 import os
+import resource
 import struct
 import subprocess
 import sys
@@ -13,8 +17,8 @@ import time
 import zlib
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from x_session import TestFailure, XSession, wait_for
 from wine_session import WineSession, windows_path
+from x_session import TestFailure, XSession, wait_for
 
 MAIN_TITLE = "Tonquil generator 1.00"
 WIDTH, HEIGHT = 1024, 768
@@ -31,15 +35,24 @@ PIXELS = [[(0, 0, 0), (255, 0, 0), (255, 255, 255)],
 TEXT_ART = bytes.fromhex("23232b2b20200d0a20202b2b23230d0a")
 
 
-def write_png(path, rows):
+def write_png_rows(path, width, height, raw):
+    """An 8-bit RGB PNG of `raw`: each row its filter byte (0) and then its pixels."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
-    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
                 + chunk(b"IEND", b""))
+
+
+def write_png(path, rows):
+    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
+    write_png_rows(path, len(rows[0]), len(rows), raw)
+
+
+def write_solid_png(path, width, height, rgb):
+    write_png_rows(path, width, height, (b"\0" + bytes(rgb) * width) * height)
 
 
 def snapshot(folder):
@@ -59,9 +72,13 @@ def check(condition, message):
 
 
 class Run:
-    """One start of the program in a scratch working directory."""
+    """One start of the program in a scratch working directory.
 
-    def __init__(self, x, program, work):
+    stdout: where its standard output goes (None: a pipe nobody reads; "closed": started with
+    descriptor 1 closed). file_size_limit: RLIMIT_FSIZE in bytes, as `ulimit -f` sets it.
+    """
+
+    def __init__(self, x, program, work, stdout=None, file_size_limit=None):
         self.x, self.work = x, work
         self.wine = x.wine
         if self.wine:
@@ -74,9 +91,20 @@ class Run:
             env = dict(x.env, HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"),
                        XDG_RUNTIME_DIR=runtime,
                        LSAN_OPTIONS=f"suppressions={suppressions}:print_suppressions=0")
-        self.process = subprocess.Popen(command, cwd=os.path.join(work, "cwd"), env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+        def start_up():
+            if stdout == "closed":
+                os.close(1)
+            if file_size_limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
+        self.process = subprocess.Popen(
+            command, cwd=os.path.join(work, "cwd"), env=env,
+            stdout=subprocess.DEVNULL if stdout == "closed" else (stdout or subprocess.PIPE),
+            stderr=subprocess.PIPE, preexec_fn=start_up)
         self.main = x.wait_window(MAIN_TITLE)
+        # A person starts once the window is up and active, the window manager done with it.
+        x.wait_focus(self.main)
 
     def path(self, name):
         """A file name as the program's system writes it."""
@@ -108,15 +136,9 @@ class Run:
     def open_picture(self, path):
         self.click_control(OPEN_BUTTON)
         dialog = self.x.wait_window("Open image file")
-        self.x.key(dialog, "ctrl+a")
         self.x.type(dialog, self.path(path))
         self.x.key(dialog, "Return")
         self.x.wait_gone(dialog)
-        if not self.wine:
-            # Qt's name box can bring its completion list up late, after the dialog has gone,
-            # and it would take the next click; Escape closes it and means nothing to the window.
-            time.sleep(0.3)
-            self.x.run("xdotool", "key", "Escape")
 
     def set_output(self, text):
         self.click_control(EDIT1)
@@ -135,10 +157,10 @@ class Run:
             self.process.wait()
             raise TestFailure("the program did not end")
         stderr = self.process.stderr.read().decode(errors="replace")
-        check(code == 0, f"exit code {code}, stderr: {stderr}")
         if self.wine:
             # Wine's own notes about the prefix's drives are not the program's.
             stderr = "\n".join(line for line in stderr.splitlines() if not line.startswith("wine:"))
+        check(code == 0, f"exit code {code}, stderr: {stderr}")
         # Qt's warnings would show up here; a clean end has none.
         check(not stderr.strip(), f"unexpected output on stderr: {stderr}")
 
@@ -195,6 +217,27 @@ def case_convert(x, program, work):
         check(f.read() == TEXT_ART, "the output differs from the expected text art")
 
 
+def case_second_open(x, program, work):
+    """A second Open, with the first file's name preset and selected in the list: the name typed
+    over it is the one loaded."""
+    cwd, first = prepared(work)
+    second = os.path.join(work, "pictures", "white.png")
+    write_solid_png(second, 2, 1, (255, 255, 255))
+    run = Run(x, program, work)
+    run.open_picture(first)
+    x.click(run.main, *OPEN_BUTTON)
+    dialog = x.wait_window("Open image file")
+    x.key(dialog, "ctrl+a")  # the preset name, to type over
+    x.type(dialog, second)
+    x.key(dialog, "Return")
+    x.wait_gone(dialog)
+    run.convert()
+    x.key(run.box("tonquil", "information"), "Return")
+    run.finish()
+    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
+        check(f.read() == b"    \r\n", "the first picture was converted, not the one typed")
+
+
 def case_no_image(x, program, work):
     """Run before any picture: the box, the table untouched, the window still open."""
     cwd, _ = prepared(work, table=None)
@@ -203,7 +246,8 @@ def case_no_image(x, program, work):
     box = run.box("tonquil", "information")
     x.key(box, "Escape")
     x.wait_gone(box)
-    check(run.alive() and x.windows(MAIN_TITLE), "the window should stay open")
+    check(run.alive(), f"the program ended: {run.process.poll()}")
+    check(x.windows(MAIN_TITLE), "the window should stay open")
     check(snapshot(cwd) == {}, "something was written")
     x.key(run.main, "alt+F4")
     run.finish()
@@ -229,7 +273,8 @@ def case_fatal(name):
         box = run.box("tonquil", "information")
         x.key(box, "Return")
         run.finish()
-        check(snapshot(cwd) == before, "something was written")
+        after = snapshot(cwd)
+        check(after == before, f"something was written: {sorted(set(after) ^ set(before))}")
     return run_case
 
 
@@ -262,30 +307,144 @@ def close_box(run, window):
         return
     x, y, width, _ = run.x.geometry(window)
     border, top = run.client_offset(window)
-    run.x.activate(window)
     run.x.run("xdotool", "mousemove", str(x + width - border - top // 2),
               str(y + border + (top - border) // 2), check=True)
     run.x.run("xdotool", "click", "1", check=True)
 
 
+# Red, 4000 x 300: its text art (8002 bytes a row, 2.4 MB in all) fills more than a pipe holds,
+# and the first block written, 256 KiB, ends in row 32.
+RED = (255, 0, 0)
+GRAY_OF_RED = (85, 85, 85)
+BIG_WIDTH, BIG_HEIGHT = 4000, 300
+
+
+def prepared_big(work):
+    cwd, _ = prepared(work)
+    picture = os.path.join(work, "pictures", "red.png")
+    write_solid_png(picture, BIG_WIDTH, BIG_HEIGHT, RED)
+    return cwd, picture
+
+
+def image_pixel(x, run, row):
+    """What the screen shows of the picture's pixel (100, row)."""
+    left, top, _, _ = x.geometry(run.main)
+    dx, dy = run.client_offset(run.main)
+    return x.pixel(left + dx + 32 + 100, top + dy + 16 + row)
+
+
+def wait_image(x, run, row, colour, when):
+    wait_for(f"row {row} of the picture to show {colour} {when}",
+             lambda: image_pixel(x, run, row) == colour, timeout=5)
+
+
+def report_then_escape(run):
+    """The error report is up; Escape in it ends the program with exit code 0."""
+    report = run.box("tonquil", "error-report")
+    run.x.key(report, "Escape")
+    run.finish()
+
+
 def case_disk_full(x, program, work):
-    """Output on /dev/full: the error report; OK keeps running, Cancel ends with 0."""
-    _, picture = prepared(work)
+    """Output on /dev/full: the report, with the rows converted before the failure gray on
+    screen and the rest red; OK keeps running with them gray, Escape ends with 0."""
+    _, picture = prepared_big(work)
     run = Run(x, program, work)
     run.open_picture(picture)
     run.set_output("/dev/full")
-    for answer in ("Return", "Escape"):
+    wait_image(x, run, 10, RED, "once opened")
+    run.convert()
+    # Wine reports no file at Z:\dev\full, so there it asks nothing.
+    if not run.wine:
+        x.key(run.box("Confirmation", "question"), "Return")
+    report = run.box("tonquil", "error-report")
+    wait_image(x, run, 10, GRAY_OF_RED, "while the report is up")
+    check(image_pixel(x, run, 40) == RED, "rows after the failure should stay red")
+    x.key(report, "Return")
+    x.wait_gone(report)
+    check(run.alive() and x.windows(MAIN_TITLE), "OK should keep the program running")
+    wait_image(x, run, 10, GRAY_OF_RED, "after OK")
+    check(image_pixel(x, run, 150) == RED, "rows after the failure should stay red after OK")
+    run.convert()
+    if not run.wine:
+        x.key(run.box("Confirmation", "question"), "Return")
+    report_then_escape(run)
+
+
+def waits_in_fifo_open(pid):
+    """True once the process waits in open() for the other end of a FIFO."""
+    try:
+        with open(f"/proc/{pid}/wchan") as f:
+            if f.read().strip() == "wait_for_partner":
+                return True
+        with open(f"/proc/{pid}/syscall") as f:
+            return f.read().split()[0] == "257"  # openat, where wchan is hidden
+    except OSError:
+        return False
+
+
+def case_fifo_reader_stops(x, program, work):
+    """Output a FIFO whose reader takes 100 bytes and goes (head -c 100): a failed write."""
+    _, picture = prepared_big(work)
+    fifo = os.path.join(work, "pipe")
+    os.mkfifo(fifo)
+    reader = subprocess.Popen(["head", "-c", "100", fifo], stdout=subprocess.PIPE)
+    try:
+        wait_for("head to wait for a writer", lambda: waits_in_fifo_open(reader.pid))
+        run = Run(x, program, work)
+        run.open_picture(picture)
+        run.set_output(fifo)
         run.convert()
-        # Wine reports no file at Z:\dev\full, so there it asks nothing.
-        if not run.wine:
-            question = run.box("Confirmation", "question")
-            x.key(question, "Return")
-        report = run.box("tonquil", "error-report")
-        x.key(report, answer)
-        if answer == "Return":
-            x.wait_gone(report)
-            check(run.alive() and x.windows(MAIN_TITLE), "OK should keep the program running")
-    run.finish()
+        x.key(run.box("Confirmation", "question"), "Return")  # the FIFO exists
+        report_then_escape(run)
+        check(len(reader.communicate(timeout=20)[0]) == 100, "head did not get its 100 bytes")
+    finally:
+        reader.kill()
+        reader.wait()
+
+
+def case_stdout_pipe_closes(x, program, work):
+    """Empty output name, standard output a pipe into head -c 10: a failed write."""
+    _, picture = prepared_big(work)
+    reader = subprocess.Popen(["head", "-c", "10"], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE)
+    try:
+        run = Run(x, program, work, stdout=reader.stdin)
+        reader.stdin.close()  # head is the only reader left
+        run.open_picture(picture)
+        run.set_output("")
+        run.convert()
+        report_then_escape(run)
+        check(len(reader.stdout.read()) == 10, "head did not get its 10 bytes")
+    finally:
+        reader.kill()
+        reader.wait()
+
+
+def case_stdout_closed(x, program, work):
+    """Started with standard output closed, empty output name: a failed write, and the window
+    still answers."""
+    _, picture = prepared(work)
+    run = Run(x, program, work, stdout="closed")
+    run.open_picture(picture)
+    run.set_output("")
+    run.convert()
+    report_then_escape(run)
+
+
+def case_file_size_limit(x, program, work):
+    """Under ulimit -f 100, a new output file: a failed write; the file holds what reached it."""
+    cwd, picture = prepared_big(work)
+    limit = 100 * 1024
+    run = Run(x, program, work, file_size_limit=limit)
+    run.open_picture(picture)
+    run.convert()
+    report_then_escape(run)
+    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
+        written = f.read()
+    check(len(written) == limit, f"{len(written)} bytes written, the limit is {limit}")
+    art = (b"++" * BIG_WIDTH + b"\r\n") * BIG_HEIGHT
+    check(written == art[:limit], "the file is not the start of the text art")
 
 
 def close_case(how):
@@ -312,8 +471,13 @@ def close_case(how):
 CASES = {
     "convert": case_convert,
     "no_image": case_no_image,
+    "second_open": case_second_open,
     "overwrite_no": case_overwrite_no,
     "disk_full": case_disk_full,
+    "fifo_reader_stops": case_fifo_reader_stops,
+    "stdout_pipe_closes": case_stdout_pipe_closes,
+    "stdout_closed": case_stdout_closed,
+    "file_size_limit": case_file_size_limit,
     "close_box": close_case("close_box"),
     "alt_f4": close_case("alt_f4"),
     "system_menu": close_case("system_menu"),
@@ -322,12 +486,16 @@ CASES = {
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        print(f"usage: {sys.argv[0]} PROGRAM CASE ({', '.join(CASES)})", file=sys.stderr)
+    arguments = sys.argv[1:]
+    window_manager = "--no-window-manager" not in arguments
+    arguments = [a for a in arguments if a != "--no-window-manager"]
+    if len(arguments) != 2 or arguments[1] not in CASES:
+        print(f"usage: {sys.argv[0]} PROGRAM CASE [--no-window-manager] ({', '.join(CASES)})",
+              file=sys.stderr)
         return 2
-    program, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+    program, name = os.path.abspath(arguments[0]), arguments[1]
     with tempfile.TemporaryDirectory(prefix="tonquil-e2e-") as work, \
-            XSession(WIDTH, HEIGHT) as x:
+            XSession(WIDTH, HEIGHT, window_manager=window_manager) as x:
         x.wine = None
         if program.endswith(".exe"):
             x.wine = WineSession(os.environ["TONQUIL_WINE_PREFIX"], x.env)

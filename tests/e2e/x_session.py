@@ -24,7 +24,8 @@ def wait_for(what, predicate, timeout=20.0, interval=0.05):
 
 
 class XSession:
-    """Xvfb on a display number it picks itself (so tests can run side by side), plus openbox."""
+    """Xvfb on a display number it picks itself (so tests can run side by side), with openbox or
+    with no window manager at all."""
 
     def __init__(self, width=1024, height=768, window_manager=True):
         for tool in ("Xvfb", "xdotool", "xprop", "xwininfo", "openbox"):
@@ -103,22 +104,21 @@ class XSession:
         match = re.search(r'"(.*)"', out)
         return match.group(1) if match else ""
 
-    def activate(self, window):
-        self.run("xdotool", "windowactivate", window)
-        wait_for(f"window {window} to take the focus",
+    def wait_focus(self, window):
+        """A person types into the window that has the focus; the program must have given it."""
+        wait_for(f"window {window} to have the focus",
                  lambda: self.run("xdotool", "getwindowfocus").strip() == window)
 
     def key(self, window, *keys):
-        self.activate(window)
+        self.wait_focus(window)
         self.run("xdotool", "key", "--clearmodifiers", *keys, check=True)
 
     def type(self, window, text):
-        self.activate(window)
+        self.wait_focus(window)
         self.run("xdotool", "type", "--clearmodifiers", "--delay", "5", text, check=True)
 
     def click(self, window, x, y):
         """A left click at (x, y) of the window's client area."""
-        self.activate(window)
         self.run("xdotool", "mousemove", "--window", window, str(x), str(y), check=True)
         self.run("xdotool", "click", "1", check=True)
 
@@ -166,7 +166,6 @@ class XSession:
         left, right, top, _ = self.frame_extents(window)
         if top == 0:
             raise TestFailure("the window has no title bar")
-        self.activate(window)
         self.run("xdotool", "mousemove", str(x + width + right - 2 - top // 2),
                  str(y - top // 2), check=True)
         self.run("xdotool", "click", "1", check=True)

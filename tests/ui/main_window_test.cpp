@@ -1,10 +1,8 @@
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,24 +40,16 @@ QByteArray ReadFile(const QString& name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// Types `name` into the open dialog and confirms it, as a person would.
+// Types `name` over whatever the dialog's name box holds and presses Enter, as a person would.
 ModalDriver::Action ChooseFile(const QString& name) {
   return [name](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     QVERIFY(dialog != nullptr);
-    // The folder is read in the background and the preset name gets selected once it is in; a
-    // selection in the file list wins over the typed name. A person would click it away first.
     auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    const QString expected =
-        QFileInfo(name).isAbsolute() ? name : dialog->directory().absoluteFilePath(name);
-    QTRY_VERIFY([&] {
-      for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
-        if (view->selectionModel() != nullptr) view->selectionModel()->clearSelection();
-      }
-      edit->setText(name);
-      return dialog->selectedFiles() == QStringList{expected};
-    }());
-    QMetaObject::invokeMethod(dialog, "accept");
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
   };
 }
 

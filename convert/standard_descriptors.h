@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tonquil {
+
+// Called first in main. Puts a placeholder on each of standard input, output and error that was
+// closed when the program started, so that no file or connection opened later takes the number
+// and receives what was meant for them. Reading or writing a placeholder fails as on a closed
+// descriptor, so text art sent to a closed standard output still fails to be written.
+void ReserveStandardDescriptors() noexcept;
+
+}  // namespace tonquil
