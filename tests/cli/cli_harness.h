@@ -59,7 +59,7 @@ struct CliSettings {
   std::optional<std::filesystem::path> standardInput;  // default: /dev/null
   std::optional<rlim_t> fileSizeLimit;                 // RLIMIT_FSIZE in bytes
   mode_t umask = 022;
-  std::optional<TestUser> user;  // run as this user, with no supplementary groups
+  std::optional<TestUser> user;       // run as this user, with no supplementary groups
   int closedStandardDescriptors = 0;  // bit n: start with descriptor n closed
 };
 
