@@ -27,7 +27,7 @@ void MakeOpaque(RgbPicture& picture) {
   const std::size_t count =
       static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
   std::transform(picture.pixels.get(), picture.pixels.get() + count, picture.pixels.get(),
-                 OverWhite);
+                 [](std::uint32_t argb) { return OverWhite(argb); });
   picture.hasAlpha = false;
 }
 

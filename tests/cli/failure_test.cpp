@@ -48,7 +48,8 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
     std::vector<std::string> arguments;
     std::string expectedError;
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
-    std::string held = "";  // a file that another program holds meanwhile
+    std::string held = "";   // a file that another program holds meanwhile
+    std::string input = "";  // a file that becomes standard input (default: none)
   };
   const Case cases[] = {
       {"missing picture",
@@ -169,6 +170,33 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
        {"--output", "out.txt", "big.png"},
        "out.txt: Disk Full",
        4096},
+      {"nothing on standard input",
+       SetUpWorkedExample,
+       {"--format", "png", "-"},
+       "standard input: Unsupported image format"},
+      {"standard input not in the format given",
+       SetUpWorkedExample,
+       {"--format", "bmp", "--output", "out.txt", "-"},
+       "standard input: Unsupported image format",
+       std::nullopt,
+       "",
+       "p.png"},
+      {"bad table is reported before reading standard input",
+       [](const Scratch& s) {
+         SetUpWorkedExample(s);
+         WriteBytes(s / "grayscale.txt", "#\n");
+       },
+       {"--format", "png", "-"},
+       "grayscale.txt format error",
+       std::nullopt,
+       "",
+       "p.png"},
+      // The worked example's 16 bytes fit under the limit; scaled up they cannot.
+      {"disk fills with a scaled picture",
+       SetUpWorkedExample,
+       {"--width", "300", "--output", "out.txt", "p.png"},
+       "out.txt: Disk Full",
+       1000},
       {"disk fills on a new file",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -188,6 +216,7 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
 
     CliSettings settings = SettingsFor(scratch);
     settings.fileSizeLimit = c.fileSizeLimit;
+    if (!c.input.empty()) settings.standardInput = scratch / c.input;
     std::optional<HeldByAnotherProgram> holder;
     if (!c.held.empty()) holder.emplace(scratch / c.held, settings.build);
     const CliResult result = RunCli(c.arguments, settings);
