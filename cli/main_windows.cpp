@@ -1,23 +1,17 @@
 #include <windows.h>
 
-#include <exception>
-#include <span>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "atomic_output.h"
-#include "convert_picture.h"
-#include "fatal_errors.h"
-#include "gray_table.h"
-#include "io_error.h"
+#include "conversion_run.h"
 #include "load_picture.h"
-#include "options.h"
 #include "wide_text.h"
 
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kWrongUsage = 2;
 
 // A console is given UTF-16, so names outside the code page show; a file or a pipe gets the
 // UTF-8 bytes, as on Linux.
@@ -40,42 +34,54 @@ bool WriteText(DWORD which, const std::string& text) {
   return true;
 }
 
-int Fail(const std::string& fileName, const char* text) {
-  std::string line = "tonquil-cli: ";
-  if (!fileName.empty()) line += fileName + ": ";
-  line += text;
-  line += '\n';
-  WriteText(STD_ERROR_HANDLE, line);
-  return kFailed;
+// Standard input's bytes as they come (a pipe or a file), for the loader, which needs them whole.
+std::vector<std::uint8_t> ReadStandardInput() {
+  HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) throw tonquil::PictureLoadError();
+  std::vector<std::uint8_t> bytes;
+  constexpr DWORD kBlock = 64 * 1024;
+  try {
+    for (;;) {
+      const std::size_t used = bytes.size();
+      bytes.resize(used + kBlock);
+      DWORD got = 0;
+      // A pipe whose writer has gone reports ERROR_BROKEN_PIPE: that is its end.
+      const bool read = ReadFile(handle, bytes.data() + used, kBlock, &got, nullptr) != 0;
+      bytes.resize(used + got);
+      if (!read && GetLastError() != ERROR_BROKEN_PIPE) throw tonquil::PictureLoadError();
+      if (!read || got == 0) return bytes;
+    }
+  } catch (const std::bad_alloc&) {
+    throw tonquil::PictureLoadError();
+  }
 }
 
-int Convert(const tonquil::CliOptions& options) {
-  tonquil::GrayLevels levels;
-  try {
-    levels = tonquil::LoadGrayTable(options.tableName);
-  } catch (const tonquil::FatalError& error) {
-    // The table's messages already name the default file.
-    const bool isDefault = options.tableName == tonquil::kGrayTableFileName;
-    return Fail(isDefault ? std::string() : options.tableName, error.what());
+class WholePicture : public tonquil::CliPicture {
+ public:
+  explicit WholePicture(tonquil::RgbPicture picture) : picture_(std::move(picture)) {}
+  tonquil::PictureSize size() const override { return {picture_.width, picture_.height}; }
+  void Start(tonquil::PictureSize) override {}
+  void Convert(tonquil::StripConverter& converter) override {
+    converter.Convert(tonquil::ViewOf(picture_));
   }
 
-  tonquil::RgbPicture picture;
-  try {
-    picture = tonquil::LoadPicture(options.pictureName);
-  } catch (const tonquil::PictureLoadError& error) {
-    return Fail(options.pictureName, error.what());
-  }
-  const tonquil::PixelView view = tonquil::ViewOf(picture);
+ private:
+  tonquil::RgbPicture picture_;
+};
 
-  if (!options.outputName) {
-    tonquil::ConvertPicture(view, levels, std::string());
-  } else {
-    tonquil::WriteOutputFile(*options.outputName, [&](const std::string& fileName) {
-      tonquil::ConvertPicture(view, levels, fileName);
-    });
+class WindowsPlatform : public tonquil::CliPlatform {
+ public:
+  bool WriteOutput(const std::string& text) override { return WriteText(STD_OUTPUT_HANDLE, text); }
+  void WriteError(const std::string& text) override { WriteText(STD_ERROR_HANDLE, text); }
+  std::unique_ptr<tonquil::CliPicture> Load(const tonquil::CliOptions& options,
+                                            tonquil::PictureFormat format) override {
+    if (options.pictureName != tonquil::kStandardInputName) {
+      return std::make_unique<WholePicture>(tonquil::LoadPicture(options.pictureName));
+    }
+    const std::vector<std::uint8_t> bytes = ReadStandardInput();
+    return std::make_unique<WholePicture>(tonquil::LoadPicture(bytes, format));
   }
-  return 0;
-}
+};
 
 }  // namespace
 
@@ -85,32 +91,6 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) arguments.push_back(tonquil::Utf8FromWide(argv[i]));
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-
-  const tonquil::CommandLine commandLine = tonquil::ParseCommandLine(pointers);
-  switch (commandLine.action) {
-    case tonquil::CliAction::kHelp:
-      return WriteText(STD_OUTPUT_HANDLE, tonquil::UsageText())
-                 ? 0
-                 : Fail(std::string(), "cannot write the help");
-    case tonquil::CliAction::kVersion:
-      return WriteText(STD_OUTPUT_HANDLE, "tonquil-cli " TONQUIL_VERSION "\n")
-                 ? 0
-                 : Fail(std::string(), "cannot write the version");
-    case tonquil::CliAction::kUsageError:
-      WriteText(STD_ERROR_HANDLE,
-                "tonquil-cli: " + commandLine.problem + "\n" + tonquil::UsageText());
-      return kWrongUsage;
-    case tonquil::CliAction::kConvert:
-      break;
-  }
-
-  try {
-    return Convert(commandLine.options);
-  } catch (const tonquil::IoError& error) {
-    return Fail(error.fileName(), error.what());
-  } catch (const tonquil::FatalError& error) {
-    return Fail(error.fileName(), error.what());
-  } catch (const std::exception& error) {
-    return Fail(std::string(), error.what());
-  }
+  WindowsPlatform platform;
+  return tonquil::RunCli(pointers, platform);
 }

@@ -1,10 +1,14 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "bmp_reader.h"
 #include "bmp_rows.h"
+#include "byte_source.h"
 #include "file_byte_source.h"
 #include "icns_reader.h"
 #include "ico_directory.h"
@@ -19,45 +23,53 @@
 namespace tonquil {
 namespace {
 
-RgbPicture WicFrame(const GUID& container, const std::wstring& fileName) {
-  WicDecoder decoder(container, fileName);
+RgbPicture FirstFrame(const WicDecoder& decoder) {
   if (!decoder.ok() || decoder.FrameCount() < 1) return {};
   return decoder.Decode(0);
 }
 
 // The BMP variants that Qt reads wrong on Linux go to our own reader here too, so both systems
 // agree; WIC reads the rest once the rows are known to be there.
+enum class BmpReader { kOwn, kWic, kNone };
+
+BmpReader BmpReaderFor(std::span<const std::uint8_t> start, std::int64_t size) {
+  if (IsOwnBmpVariant(start)) return BmpReader::kOwn;
+  return BmpHoldsItsRows(start, size) ? BmpReader::kWic : BmpReader::kNone;
+}
+
 RgbPicture ReadBmpFile(const std::wstring& fileName) {
   FileByteSource file(fileName);
   std::vector<std::uint8_t> start(kBmpStartBytes);
   if (!file.ok()) return {};
   start.resize(static_cast<std::size_t>(file.Read(start.data(), kBmpStartBytes)));
-  if (IsOwnBmpVariant(start)) {
-    FileByteSource source(fileName);
-    return ReadBmp(source);
+  switch (BmpReaderFor(start, file.size())) {
+    case BmpReader::kOwn: {
+      FileByteSource source(fileName);
+      return ReadBmp(source);
+    }
+    case BmpReader::kWic:
+      return FirstFrame(WicDecoder(GUID_ContainerFormatBmp, fileName));
+    case BmpReader::kNone:
+      break;
   }
-  if (!BmpHoldsItsRows(start, file.size())) return {};
-  return WicFrame(GUID_ContainerFormatBmp, fileName);
+  return {};
 }
 
 // The images are tried from the largest down and the first that decodes is taken, as on Linux:
 // masked BMP images by our own reader, the others by WIC's icon decoder. That decoder refuses
 // cursors, so a cursor is handed to it as the icon it otherwise is (the type word says 1; the
 // hot spot in the entries' planes and bit count fields is not read for the images).
-RgbPicture ReadLargestIco(const std::wstring& fileName, int type) {
-  FileByteSource source(fileName);
-  std::vector<std::uint8_t> file;
-  if (!source.ReadAll(file)) return {};
+RgbPicture ReadLargestIco(std::span<const std::uint8_t> file, int type) {
   const auto entries = ReadIconDirectory(file, type);
   if (!entries) return {};
-  std::vector<std::uint8_t> asIcon = file;
+  std::vector<std::uint8_t> asIcon(file.begin(), file.end());
   asIcon[2] = kIconType;
   std::optional<WicDecoder> decoder;
   for (const int index : IconTryOrder(*entries)) {
     const IconEntry& entry = (*entries)[static_cast<std::size_t>(index)];
     RgbPicture picture;
     if (IsMaskedBmpEntry(entry)) {
-      picture = ReadIconBmp(std::span<const std::uint8_t>(file).subspan(entry.offset));
+      picture = ReadIconBmp(file.subspan(entry.offset));
     } else {
       if (!decoder) decoder.emplace(GUID_ContainerFormatIco, asIcon);
       if (!decoder->ok() || index >= decoder->FrameCount()) continue;
@@ -68,39 +80,78 @@ RgbPicture ReadLargestIco(const std::wstring& fileName, int type) {
   return {};
 }
 
+// Every format from bytes in memory.
+RgbPicture DecodeBytes(std::span<const std::uint8_t> bytes, PictureFormat format) {
+  switch (format) {
+    case PictureFormat::kBmp:
+      switch (BmpReaderFor(bytes.first(std::min(bytes.size(), std::size_t{kBmpStartBytes})),
+                           static_cast<std::int64_t>(bytes.size()))) {
+        case BmpReader::kOwn: {
+          MemoryByteSource source(bytes);
+          return ReadBmp(source);
+        }
+        case BmpReader::kWic:
+          return FirstFrame(WicDecoder(GUID_ContainerFormatBmp, bytes));
+        case BmpReader::kNone:
+          break;
+      }
+      return {};
+    case PictureFormat::kPng:
+      return FirstFrame(WicDecoder(GUID_ContainerFormatPng, bytes));
+    case PictureFormat::kJpeg:
+      return FirstFrame(WicDecoder(GUID_ContainerFormatJpeg, bytes));
+    case PictureFormat::kXpm:
+      return ReadXpm(bytes);
+    case PictureFormat::kPnm: {
+      MemoryByteSource source(bytes);
+      return ReadPnm(source);
+    }
+    case PictureFormat::kIco:
+      return ReadLargestIco(bytes, kIconType);
+    case PictureFormat::kCur:
+      return ReadLargestIco(bytes, kCursorType);
+    case PictureFormat::kIcns:
+      // Windows' WIC has no ICNS decoder (wine's has, but it is not there to rely on).
+      return ReadLargestIcns(bytes, [](std::span<const std::uint8_t> png) {
+        return FirstFrame(WicDecoder(GUID_ContainerFormatPng, png));
+      });
+    default:
+      return {};
+  }
+}
+
+// A file: the formats whose readers stream read it as they go, the others whole.
 RgbPicture Decode(const std::wstring& fileName, PictureFormat format) {
   switch (format) {
     case PictureFormat::kBmp:
       return ReadBmpFile(fileName);
     case PictureFormat::kPng:
-      return WicFrame(GUID_ContainerFormatPng, fileName);
+      return FirstFrame(WicDecoder(GUID_ContainerFormatPng, fileName));
     case PictureFormat::kJpeg:
-      return WicFrame(GUID_ContainerFormatJpeg, fileName);
-    case PictureFormat::kXpm: {
-      FileByteSource source(fileName);
-      std::vector<std::uint8_t> file;
-      return source.ReadAll(file) ? ReadXpm(file) : RgbPicture{};
-    }
+      return FirstFrame(WicDecoder(GUID_ContainerFormatJpeg, fileName));
     case PictureFormat::kPnm: {
       FileByteSource source(fileName);
       return source.ok() ? ReadPnm(source) : RgbPicture{};
     }
-    case PictureFormat::kIco:
-      return ReadLargestIco(fileName, kIconType);
-    case PictureFormat::kCur:
-      return ReadLargestIco(fileName, kCursorType);
-    case PictureFormat::kIcns: {
-      // Windows' WIC has no ICNS decoder (wine's has, but it is not there to rely on).
+    default: {
       FileByteSource source(fileName);
       std::vector<std::uint8_t> file;
-      if (!source.ReadAll(file)) return {};
-      return ReadLargestIcns(file, [](std::span<const std::uint8_t> png) {
-        WicDecoder decoder(GUID_ContainerFormatPng, png);
-        return decoder.ok() && decoder.FrameCount() > 0 ? decoder.Decode(0) : RgbPicture{};
-      });
+      return source.ReadAll(file) ? DecodeBytes(file, format) : RgbPicture{};
     }
-    default:
-      return {};
+  }
+}
+
+template <typename DecodeStep>
+RgbPicture Finish(DecodeStep decode) {
+  try {
+    RgbPicture picture = decode();
+    if (picture.IsNull() || !FitsPictureLimit(picture.width, picture.height)) {
+      throw PictureLoadError();
+    }
+    MakeOpaque(picture);
+    return picture;
+  } catch (const std::bad_alloc&) {  // a picture too large for the memory left fails like any other
+    throw PictureLoadError();
   }
 }
 
@@ -112,16 +163,11 @@ RgbPicture LoadPicture(const std::string& fileName) {
   if (format == PictureFormat::kUnknown || !WideFromUtf8(fileName, wideName)) {
     throw PictureLoadError();
   }
-  try {
-    RgbPicture picture = Decode(wideName, format);
-    if (picture.IsNull() || !FitsPictureLimit(picture.width, picture.height)) {
-      throw PictureLoadError();
-    }
-    MakeOpaque(picture);
-    return picture;
-  } catch (const std::bad_alloc&) {  // a picture too large for the memory left fails like any other
-    throw PictureLoadError();
-  }
+  return Finish([&] { return Decode(wideName, format); });
+}
+
+RgbPicture LoadPicture(std::span<const std::uint8_t> bytes, PictureFormat format) {
+  return Finish([&] { return DecodeBytes(bytes, format); });
 }
 
 PixelView ViewOf(RgbPicture& picture) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,13 +102,19 @@ struct Results {
   CliResult windows;
 };
 
-Results ConvertOnBoth(const Scratch& scratch, const std::string& fileName) {
+Results ConvertOnBoth(const Scratch& scratch, const std::vector<std::string>& arguments,
+                      const std::optional<fs::path>& input = std::nullopt) {
   CliSettings settings = SettingsFor(scratch);
+  settings.standardInput = input;
   settings.build = CliBuild::kLinux;
-  Results results{RunCli({"--table", "levels.txt", fileName}, settings), {}};
+  Results results{RunCli(arguments, settings), {}};
   settings.build = CliBuild::kWindows;
-  results.windows = RunCli({"--table", "levels.txt", fileName}, settings);
+  results.windows = RunCli(arguments, settings);
   return results;
+}
+
+Results ConvertOnBoth(const Scratch& scratch, const std::string& fileName) {
+  return ConvertOnBoth(scratch, {"--table", "levels.txt", fileName});
 }
 
 TEST(SystemsAgree, LosslessPicturesGiveTheSameBytesAndPhotographicJpegStaysWithinEightLevels) {
@@ -140,6 +147,38 @@ TEST(SystemsAgree, LosslessPicturesGiveTheSameBytesAndPhotographicJpegStaysWithi
               << largest << " levels, " << differing << " pixels differ ("
               << 100.0 * static_cast<double>(differing) / static_cast<double>(linux.size())
               << " %)\n";
+  }
+}
+
+// Scaling is shared code: after the same decoding both systems give the same bytes, whether the
+// picture comes from a file or from standard input.
+TEST(SystemsAgree, ScaledLosslessPicturesGiveTheSameBytes) {
+  Scratch scratch;
+  WriteBytes(scratch / "levels.txt", LevelTable());
+  for (const Picture& picture : Pictures()) {
+    if (picture.bound != 0) continue;
+    WriteBytes(scratch / picture.fileName, picture.bytes.toStdString());
+    const std::string extension = picture.fileName.substr(picture.fileName.rfind('.') + 1);
+    struct Run {
+      std::vector<std::string> arguments;
+      bool fromInput;
+    };
+    const Run runs[] = {
+        {{"--width", "37", picture.fileName}, false},
+        {{"--height", "150", picture.fileName}, false},
+        {{"--width", "9", "--height", "61", "--format", extension, "-"}, true},
+    };
+    for (const Run& run : runs) {
+      std::vector<std::string> arguments{"--table", "levels.txt"};
+      arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+      SCOPED_TRACE(picture.fileName + " " + arguments[3]);
+      const Results results = ConvertOnBoth(
+          scratch, arguments,
+          run.fromInput ? std::optional<fs::path>(scratch / picture.fileName) : std::nullopt);
+      ASSERT_EQ(results.linux.exitCode, 0) << results.linux.err;
+      ASSERT_EQ(results.windows.exitCode, 0) << results.windows.err;
+      EXPECT_EQ(results.windows.out, results.linux.out);
+    }
   }
 }
 

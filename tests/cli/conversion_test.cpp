@@ -43,6 +43,63 @@ TEST(CliConversion, WorkedExampleGivesItsBytesFromEveryLosslessFormatToEveryDest
   }
 }
 
+// The worked example with each code twice, across and down.
+const std::string kWorkedExampleDoubled =
+    "####++++    \r\n####++++    \r\n    ++++####\r\n    ++++####\r\n";
+
+// Enlarging repeats pixels and shrinking averages the area each text pixel covers, so uniform
+// blocks give the worked example back; standard input needs only the format.
+TEST(CliConversion, ScaledPicturesAndStandardInputGiveTheirBytes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;  // the picture file that becomes standard input, if any
+    std::string expected;
+    bool toFile = false;
+  };
+  const Case cases[] = {
+      {{"--width", "6", "p.png"}, "", kWorkedExampleDoubled},
+      {{"--height=4", "p.bmp"}, "", kWorkedExampleDoubled},
+      {{"--width", "6", "--height", "2", "p.ppm"}, "", "####++++    \r\n    ++++####\r\n"},
+      {{"--width", "3", "blocks.png"}, "", kWorkedExampleText},
+      {{"--height", "2", "--output", "art.txt", "blocks.bmp"}, "", kWorkedExampleText, true},
+      {{"--format", "png", "-"}, "p.png", kWorkedExampleText},
+      {{"--format", "BMP", "-"}, "p.bmp", kWorkedExampleText},
+      {{"--format=ppm", "-"}, "p.ppm", kWorkedExampleText},
+      {{"--format", "xpm", "-"}, "p.xpm", kWorkedExampleText},
+      {{"--format", "ico", "-"}, "p.ico", kWorkedExampleText},
+      {{"--format", "bmp", "--width", "6", "--output", "art.txt", "-"},
+       "p.bmp",
+       kWorkedExampleDoubled,
+       true},
+      {{"--format", "png", "--width", "3", "-"}, "blocks.png", kWorkedExampleText},
+  };
+  const QImage blocks = WorkedExamplePicture().scaled(6, 4);
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.arguments) trace += argument + " ";
+    SCOPED_TRACE(trace);
+    Scratch scratch;
+    for (const char* name : {"p.png", "p.bmp", "p.ppm", "p.xpm", "p.ico"}) {
+      SavePicture(WorkedExamplePicture(), scratch / name);
+    }
+    SavePicture(blocks, scratch / "blocks.png");
+    SavePicture(blocks, scratch / "blocks.bmp");
+    WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+    CliSettings settings = SettingsFor(scratch);
+    if (!c.input.empty()) settings.standardInput = scratch / c.input;
+
+    const CliResult result = RunCli(c.arguments, settings);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    if (c.toFile) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(ReadBytes(scratch / "art.txt"), c.expected);
+    } else {
+      EXPECT_EQ(result.out, c.expected);
+    }
+  }
+}
+
 // JPEG and ICO come from Qt's image plugins: they must be found with no display and no
 // application object.
 TEST(CliConversion, JpegLoadsThroughItsPluginWithoutDisplay) {

@@ -48,7 +48,9 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
     std::vector<std::string> arguments;
     std::string expectedError;
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
-    std::string held = "";  // a file that another program holds meanwhile
+    std::string held = "";   // a file that another program holds meanwhile
+    std::string input = "";  // a file that becomes standard input (default: none)
+    bool linuxOnly = false;  // wine on Linux files creates the over-long temporary name itself
   };
   const Case cases[] = {
       {"missing picture",
@@ -121,7 +123,10 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
        },
        {"--output", std::string(256, 'n'), "big.png"},
        std::string(256, 'n') + ": Output file open error",
-       1000},
+       1000,
+       "",
+       "",
+       true},
       {"output folder missing, nothing converted first",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -169,6 +174,33 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
        {"--output", "out.txt", "big.png"},
        "out.txt: Disk Full",
        4096},
+      {"nothing on standard input",
+       SetUpWorkedExample,
+       {"--format", "png", "-"},
+       "standard input: Unsupported image format"},
+      {"standard input not in the format given",
+       SetUpWorkedExample,
+       {"--format", "bmp", "--output", "out.txt", "-"},
+       "standard input: Unsupported image format",
+       std::nullopt,
+       "",
+       "p.png"},
+      {"bad table is reported before reading standard input",
+       [](const Scratch& s) {
+         SetUpWorkedExample(s);
+         WriteBytes(s / "grayscale.txt", "#\n");
+       },
+       {"--format", "png", "-"},
+       "grayscale.txt format error",
+       std::nullopt,
+       "",
+       "p.png"},
+      // The worked example's 16 bytes fit under the limit; scaled up they cannot.
+      {"disk fills with a scaled picture",
+       SetUpWorkedExample,
+       {"--width", "300", "--output", "out.txt", "p.png"},
+       "out.txt: Disk Full",
+       1000},
       {"disk fills on a new file",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -181,6 +213,7 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.linuxOnly && DefaultCliBuild() == CliBuild::kWindows) continue;
     Scratch scratch;
     fs::create_directory(scratch / "sub");
     c.setUp(scratch);
@@ -188,6 +221,7 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
 
     CliSettings settings = SettingsFor(scratch);
     settings.fileSizeLimit = c.fileSizeLimit;
+    if (!c.input.empty()) settings.standardInput = scratch / c.input;
     std::optional<HeldByAnotherProgram> holder;
     if (!c.held.empty()) holder.emplace(scratch / c.held, settings.build);
     const CliResult result = RunCli(c.arguments, settings);
@@ -227,6 +261,9 @@ TEST(CliFailures, StandardOutputThatFailsIsReported) {
 // conversion, and keep their contents: the CLI never writes them in place. Root may write and
 // replace anything, so as root the CLI runs as an unprivileged user.
 TEST(CliFailures, TargetsThatCannotBeReplacedAreRefusedAndKept) {
+  if (DefaultCliBuild() == CliBuild::kWindows) {
+    GTEST_SKIP() << "folder permissions, sticky folders and other users are POSIX notions";
+  }
   const std::optional<TestUser> nobody = UnprivilegedUser();
   struct Case {
     const char* name;

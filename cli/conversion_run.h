@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "area_scaler.h"
+#include "options.h"
+#include "picture_format.h"
+#include "strip_converter.h"
+
+namespace tonquil {
+
+// A picture as far as it is read before the conversion starts: at least its size is known.
+class CliPicture {
+ public:
+  virtual ~CliPicture() = default;
+  // The size of the strips it gives, which Start may make smaller than the picture.
+  virtual PictureSize size() const = 0;
+  // Told the size the text art will have before any output is opened.
+  virtual void Start(PictureSize target) = 0;
+  // Hands the whole picture to `converter` in strips, top to bottom.
+  virtual void Convert(StripConverter& converter) = 0;
+};
+
+// What tonquil-cli needs from the system it runs on.
+class CliPlatform {
+ public:
+  virtual ~CliPlatform() = default;
+  // False when the text did not all get there.
+  virtual bool WriteOutput(const std::string& text) = 0;
+  virtual void WriteError(const std::string& text) = 0;
+  // The picture named by `options` (standard input for "-"), in `format`, which is known.
+  // Throws PictureLoadError when it does not load.
+  virtual std::unique_ptr<CliPicture> Load(const CliOptions& options, PictureFormat format) = 0;
+};
+
+// The whole run of tonquil-cli over its arguments (after the program name); returns the exit
+// code.
+int RunCli(std::span<const char* const> arguments, CliPlatform& platform);
+
+}  // namespace tonquil
