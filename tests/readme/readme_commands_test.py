@@ -19,6 +19,11 @@ import sys
 import tempfile
 
 
+# The programs as the package installs them, and where a build makes them.
+INSTALLED_PROGRAMS = {"tonquil": "build/release/app/tonquil",
+                      "tonquil-cli": "build/release/bin/tonquil-cli"}
+
+
 class Readme:
     def __init__(self, source, build):
         self.source, self.build = source, build
@@ -75,7 +80,13 @@ class Readme:
                     self.problem(where, f"{' '.join(tokens)} wrote no text art")
 
     def check_command(self, tokens, folder, where):
+        if tokens[0] == "sudo":
+            tokens = tokens[1:]
         word = tokens[0]
+        if word in INSTALLED_PROGRAMS:
+            # A command for the installed package: the build must make the program it runs.
+            self.check_exists(INSTALLED_PROGRAMS[word], where)
+            return folder
         if word == "cd":
             target = os.path.normpath(os.path.join(folder, tokens[1]))
             path = self.check_exists(target, where)
@@ -106,7 +117,8 @@ class Readme:
         for block in re.finditer(r"^```sh\n(.*?)^```", self.text, re.S | re.M):
             first_line = self.text.count("\n", 0, block.start()) + 2
             folder = "."  # every block starts at the top of the clone
-            for number, line in enumerate(block.group(1).splitlines(), first_line):
+            lines = block.group(1).replace("\\\n", " ").splitlines()
+            for number, line in enumerate(lines, first_line):
                 where = f"README.md:{number}"
                 tokens = shlex.split(line, comments=True)
                 command = []
