@@ -38,15 +38,8 @@ setsid -w wineboot -i </dev/null >/dev/null 2>&1
 cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
 cd "$work"
 
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-seconds() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
-}
-peak_kib() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': *' '/Maximum resident set size/ { print $2 }'; }
+source "$source_dir/bench/measure.sh"
+peak_kib() { time_field "Maximum resident set size" "$@"; }
 
 linux=("$linux_build/bin/tonquil-cli" photo.jpg)
 windows=(wine "$windows_build/bin/tonquil-cli.exe" photo.jpg)
