@@ -81,7 +81,8 @@ TEST(PictureRules, PnmReadsFromMemory) {
   EXPECT_FALSE(picture.hasAlpha);
   EXPECT_EQ(picture.pixels[0], 0xFF000000u);
   EXPECT_EQ(picture.pixels[1], 0xFF808080u);
-  MemoryByteSource shortSource(Bytes(pgm.substr(0, pgm.size() - 1)));
+  const std::string cut = pgm.substr(0, pgm.size() - 1);  // the source only views its bytes
+  MemoryByteSource shortSource(Bytes(cut));
   EXPECT_TRUE(ReadPnm(shortSource).IsNull());
 }
 
