@@ -173,7 +173,14 @@ CliResult WaitForCli(pid_t child, const CliSettings& settings) {
 }
 
 CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
-  return WaitForCli(StartCli(arguments, settings), settings);
+  CliResult result = WaitForCli(StartCli(arguments, settings), settings);
+  // tonquil-cli never fails without saying why; exit 1 with nothing at all on either stream is
+  // wine (its own messages silenced) failing now and then to start the program. Once more.
+  if (settings.build == CliBuild::kWindows && result.exitCode == 1 && result.err.empty() &&
+      result.out.empty()) {
+    result = WaitForCli(StartCli(arguments, settings), settings);
+  }
+  return result;
 }
 
 CliSettings SettingsFor(const Scratch& scratch) {
