@@ -13,6 +13,7 @@
 
 #include "convert_picture.h"
 #include "gray_table.h"
+#include "large_input.h"
 #include "load_picture.h"
 #include "picture_limits.h"
 #include "scratch_file.h"
@@ -24,17 +25,6 @@
 namespace {
 
 constexpr std::int64_t kComparedPixels = 1 << 20;
-constexpr std::int64_t kFuzzedPixels = 1 << 22;
-
-// A few bytes may declare a picture that is allowed but takes seconds to decode and convert under
-// the sanitizers whatever else they hold; such inputs are passed over so the time goes elsewhere.
-// Sizes beyond the limit still go in: refusing them quickly is under test.
-bool IsLargeButAllowed(const QString& path) {
-  const QSize size = QImageReader(path, TONQUIL_FUZZ_EXTENSION).size();
-  const std::int64_t width = std::abs(std::int64_t{size.width()});
-  const std::int64_t height = std::abs(std::int64_t{size.height()});
-  return width * height > kFuzzedPixels && tonquil::FitsPictureLimit(width, height);
-}
 
 tonquil::GrayLevels FourLevels() {
   tonquil::GrayLevels levels;
@@ -116,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tonquil::fuzz::WriteInput(path, data, size);
 
   const QString fileName = QString::fromStdString(path);
-  if (IsLargeButAllowed(fileName)) return 0;
+  if (tonquil::fuzz::IsLargeButAllowed(fileName, TONQUIL_FUZZ_EXTENSION)) return 0;
   QImage image;
   try {
     image = tonquil::LoadPicture(fileName);

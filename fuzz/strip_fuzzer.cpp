@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "area_scaler.h"
+#include "large_input.h"
 #include "load_picture.h"
 #include "picture_limits.h"
 #include "scratch_file.h"
@@ -25,16 +26,6 @@
 #endif
 
 namespace {
-
-constexpr std::int64_t kFuzzedPixels = 1 << 22;
-
-// As in the picture harness: allowed but slow pictures are passed over, huge ones go in.
-bool IsLargeButAllowed(const QString& path) {
-  const QSize size = QImageReader(path, TONQUIL_FUZZ_EXTENSION).size();
-  const std::int64_t width = std::abs(std::int64_t{size.width()});
-  const std::int64_t height = std::abs(std::int64_t{size.height()});
-  return width * height > kFuzzedPixels && tonquil::FitsPictureLimit(width, height);
-}
 
 class Descriptor {
  public:
@@ -85,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& path = tonquil::fuzz::ScratchPath("x." TONQUIL_FUZZ_EXTENSION);
   tonquil::fuzz::WriteInput(path, data, size);
   const QString fileName = QString::fromStdString(path);
-  if (IsLargeButAllowed(fileName)) return 0;
+  if (tonquil::fuzz::IsLargeButAllowed(fileName, TONQUIL_FUZZ_EXTENSION)) return 0;
 
   QImage whole;
   bool wholeLoads = true;
