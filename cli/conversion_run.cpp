@@ -43,7 +43,10 @@ PictureFormat FormatOf(const CliOptions& options) {
 int Convert(const CliOptions& options, CliPlatform& platform) {
   GrayLevels levels;
   try {
-    levels = LoadGrayTable(options.tableName);
+    // Conversions started side by side (a batch, xargs -P) read one table at once; a program
+    // that holds it alone, or writes it, still refuses it.
+    levels =
+        LoadGrayTable(options.tableName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
   } catch (const FatalError& error) {
     // The table's messages already name the default file.
     const bool isDefault = options.tableName == kGrayTableFileName;

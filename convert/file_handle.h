@@ -6,7 +6,9 @@
 
 namespace tonquil {
 
-enum class OpenFor { kReading, kWriting };
+// kReadingShared lets other shared readers in at the same time and still keeps writers and
+// unshared openers out.
+enum class OpenFor { kReading, kReadingShared, kWriting };
 
 // An open file of the system: a descriptor on POSIX, a HANDLE on Windows.
 using NativeFile = std::intptr_t;
@@ -14,9 +16,9 @@ inline constexpr NativeFile kNoFile = -1;
 
 // Opens a file without sharing: on Windows with share mode 0; on POSIX an exclusive,
 // non-blocking lock taken right after opening makes a regular file that another process holds an
-// open failure. Opening for writing creates the file or, once it is ours, empties it (only a
-// regular file: a device is written as it is). Directories are refused. Returns the file or
-// throws IoError.
+// open failure (a shared lock or FILE_SHARE_READ for kReadingShared). Opening for writing creates
+// the file or, once it is ours, empties it (only a regular file: a device is written as it is).
+// Directories are refused. Returns the file or throws IoError.
 NativeFile OpenUnshared(const std::string& fileName, OpenFor mode);
 
 // Standard output, in binary where the system would otherwise translate line ends.

@@ -22,7 +22,7 @@ namespace {
 NativeFile OpenUnshared(const std::string& fileName, OpenFor mode) {
   // O_NONBLOCK keeps a FIFO without a peer from hanging the open; it is cleared again below.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  flags |= mode == OpenFor::kReading ? O_RDONLY : (O_WRONLY | O_CREAT);
+  flags |= mode == OpenFor::kWriting ? (O_WRONLY | O_CREAT) : O_RDONLY;
   int fd;
   do {
     fd = ::open(fileName.c_str(), flags, 0666);
@@ -38,7 +38,7 @@ NativeFile OpenUnshared(const std::string& fileName, OpenFor mode) {
   if (S_ISREG(info.st_mode)) {
     int locked;
     do {
-      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+      locked = ::flock(fd, (mode == OpenFor::kReadingShared ? LOCK_SH : LOCK_EX) | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     // A lock held elsewhere refuses the file; where locks are not supported it goes on unlocked.
     if (locked != 0 && errno == EWOULDBLOCK) FailOpen(fd, errno, fileName);

@@ -28,8 +28,9 @@ NativeFile OpenUnshared(const std::string& fileName, OpenFor mode) {
     FailOpen(INVALID_HANDLE_VALUE, ERROR_INVALID_NAME, fileName);
   const bool writing = mode == OpenFor::kWriting;
   // Share mode 0: nobody else may open the file while it is ours. A directory fails here too.
+  const DWORD share = mode == OpenFor::kReadingShared ? FILE_SHARE_READ : 0;
   HANDLE handle =
-      CreateFileW(wideName.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
+      CreateFileW(wideName.c_str(), writing ? GENERIC_WRITE : GENERIC_READ, share, nullptr,
                   writing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) FailOpen(handle, GetLastError(), fileName);
 

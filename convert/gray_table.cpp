@@ -7,10 +7,10 @@
 
 namespace tonquil {
 
-GrayLevels LoadGrayTable(const std::string& fileName, std::size_t bufferSize) {
+GrayLevels LoadGrayTable(const std::string& fileName, std::size_t bufferSize, OpenFor mode) {
   std::optional<TextReader> reader;
   try {
-    reader.emplace(fileName, bufferSize);
+    reader.emplace(fileName, bufferSize, mode);
   } catch (const IoError&) {
     throw GrayTableOpenError(fileName);
   }

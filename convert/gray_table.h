@@ -26,7 +26,9 @@ struct GrayLevels {
 // Reads the table, one code per line (the first two bytes of each line). Throws
 // GrayTableOpenError, TooManyGrayLevelsError or GrayTableFormatError (also for a file without
 // lines); an I/O error while reading passes through as IoError. The file is closed on every path.
+// It is held without sharing, unless `mode` is OpenFor::kReadingShared.
 GrayLevels LoadGrayTable(const std::string& fileName = kGrayTableFileName,
-                         std::size_t bufferSize = TextReader::kDefaultBufferSize);
+                         std::size_t bufferSize = TextReader::kDefaultBufferSize,
+                         OpenFor mode = OpenFor::kReading);
 
 }  // namespace tonquil

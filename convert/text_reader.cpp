@@ -14,9 +14,9 @@ bool EndsLine(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
 
 }  // namespace
 
-TextReader::TextReader(const std::string& fileName, std::size_t bufferSize)
+TextReader::TextReader(const std::string& fileName, std::size_t bufferSize, OpenFor mode)
     : fileName_(fileName), buffer_(std::max<std::size_t>(bufferSize, 1)) {
-  file_ = OpenUnshared(fileName, OpenFor::kReading);
+  file_ = OpenUnshared(fileName, mode);
 }
 
 TextReader::~TextReader() {

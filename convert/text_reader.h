@@ -8,14 +8,16 @@
 
 namespace tonquil {
 
-// A text file open for reading, held without sharing: no other process can open it meanwhile.
+// A text file open for reading, held without sharing (no other process can open it meanwhile)
+// unless opened with OpenFor::kReadingShared.
 // Lines end at LF, CR LF or a lone CR; the text ends at the end of the file or at the first 0x1A.
 class TextReader {
  public:
   static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
 
   // Throws IoError when the file cannot be opened, is a directory or is held by another process.
-  explicit TextReader(const std::string& fileName, std::size_t bufferSize = kDefaultBufferSize);
+  explicit TextReader(const std::string& fileName, std::size_t bufferSize = kDefaultBufferSize,
+                      OpenFor mode = OpenFor::kReading);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;

@@ -143,6 +143,26 @@ TEST(LoadGrayTable, RefusesFilesThatCannotBeOpened) {
   EXPECT_EQ(LoadGrayTable(held).MaxLevel, 0);
 }
 
+// Shared readers let each other in; an unshared hold on either side still refuses the table.
+TEST(LoadGrayTable, SharedReadersReadOneTableAtOnce) {
+  ScratchDir dir;
+  const std::string table = dir.Path("grayscale.txt");
+  test::WriteFile(table, "ab\ncd\n");
+  const auto loadShared = [&] {
+    return LoadGrayTable(table, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
+  };
+  {
+    TextReader otherReader(table, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
+    EXPECT_EQ(loadShared().MaxLevel, 1);
+    EXPECT_THROW(LoadGrayTable(table), GrayTableOpenError);
+  }
+  {
+    test::HeldLock lock(table);
+    EXPECT_THROW(loadShared(), GrayTableOpenError);
+  }
+  EXPECT_EQ(loadShared().MaxLevel, 1);
+}
+
 // Tables kept by the fuzzer: each one loads or is refused, whatever the buffer size.
 TEST(LoadGrayTable, KeptDamagedTablesLoadOrFailCleanly) {
   for (const auto& entry : std::filesystem::directory_iterator(TONQUIL_TEST_DATA_DIR)) {

@@ -94,7 +94,7 @@ pid_t StartForked(const std::function<int()>& body) {
 
 int WaitForked(pid_t pid) { return Await(pid); }
 
-LockHeldElsewhere::LockHeldElsewhere(const std::string& path) {
+LockHeldElsewhere::LockHeldElsewhere(const std::string& path, Kind kind) {
   int ready[2];
   int release[2];
   if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) {
@@ -106,7 +106,7 @@ LockHeldElsewhere::LockHeldElsewhere(const std::string& path) {
     close(ready[0]);
     close(release[1]);
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    if (fd < 0 || flock(fd, kind == Kind::kShared ? LOCK_SH : LOCK_EX) != 0) _exit(1);
     if (write(ready[1], "L", 1) != 1) _exit(1);
     char ignored;
     while (read(release[0], &ignored, 1) < 0 && errno == EINTR) {

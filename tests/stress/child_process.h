@@ -38,11 +38,12 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments,
 pid_t StartForked(const std::function<int()>& body);
 int WaitForked(pid_t pid);
 
-// Holds an exclusive flock on a file from another process, as another program that has the file
-// open would, until destroyed.
+// Holds a flock on a file from another process, as another program that has the file open would,
+// until destroyed: exclusive, or shared as another reader of the table.
 class LockHeldElsewhere {
  public:
-  explicit LockHeldElsewhere(const std::string& path);
+  enum class Kind { kExclusive, kShared };
+  explicit LockHeldElsewhere(const std::string& path, Kind kind = Kind::kExclusive);
   ~LockHeldElsewhere();
   LockHeldElsewhere(const LockHeldElsewhere&) = delete;
   LockHeldElsewhere& operator=(const LockHeldElsewhere&) = delete;

@@ -74,6 +74,15 @@ TEST_F(HeldFiles, ATableThatAnotherProcessHoldsCannotBeOpened) {
   }
 }
 
+// Conversions started side by side read one table together: only an exclusive holder keeps the
+// CLI out.
+TEST_F(HeldFiles, TheCliReadsATableThatAnotherReaderHasOpen) {
+  LockHeldElsewhere reader(folder_ / "grayscale.txt", LockHeldElsewhere::Kind::kShared);
+  const ProgramResult result = RunCli({"--output", "out.txt", "p.png"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadFile(folder_ / "out.txt"), TextArtOf(MakePicture(3, 2, 0)));
+}
+
 TEST_F(HeldFiles, AnOutputThatAnotherProcessHoldsIsNeitherOpenedNorEmptied) {
   const std::string output = folder_ / "out.txt";
   for (const bool throughCli : {false, true}) {
