@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli_harness.h"
+#include "level_codes.h"
 #include "picture_fixtures.h"
 #include "sample_pictures.h"
 
@@ -21,26 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool IsJpeg(const std::string& fileName) { return fileName.ends_with(".jpg"); }
-
-// 256 codes, one per gray level, so the text art gives every pixel's gray back.
-std::string LevelTable() {
-  std::string table;
-  for (int level = 0; level < 256; ++level) {
-    table += static_cast<char>('A' + level / 16);
-    table += static_cast<char>('a' + level % 16);
-    table += "\r\n";
-  }
-  return table;
-}
-
-std::vector<int> LevelsOf(const std::string& art) {
-  std::vector<int> levels;
-  for (std::size_t at = 0; at + 1 < art.size(); at += 2) {
-    if (art[at] == '\r') continue;
-    levels.push_back((art[at] - 'A') * 16 + (art[at + 1] - 'a'));
-  }
-  return levels;
-}
 
 // Smooth colours over the whole range, as photographs have.
 QImage Plasma(int width, int height) {
@@ -119,7 +100,7 @@ Results ConvertOnBoth(const Scratch& scratch, const std::string& fileName) {
 
 TEST(SystemsAgree, LosslessPicturesGiveTheSameBytesAndPhotographicJpegStaysWithinEightLevels) {
   Scratch scratch;
-  WriteBytes(scratch / "levels.txt", LevelTable());
+  WriteBytes(scratch / "levels.txt", LevelTableText());
   for (const Picture& picture : Pictures()) {
     SCOPED_TRACE(picture.fileName);
     WriteBytes(scratch / picture.fileName, picture.bytes.toStdString());
@@ -130,8 +111,8 @@ TEST(SystemsAgree, LosslessPicturesGiveTheSameBytesAndPhotographicJpegStaysWithi
       EXPECT_EQ(results.windows.out, results.linux.out);
       continue;
     }
-    const std::vector<int> linux = LevelsOf(results.linux.out);
-    const std::vector<int> windows = LevelsOf(results.windows.out);
+    const std::vector<int> linux = LevelsOfArt(results.linux.out);
+    const std::vector<int> windows = LevelsOfArt(results.windows.out);
     ASSERT_EQ(windows.size(), linux.size());
     int largest = 0;
     std::size_t differing = 0;
@@ -154,7 +135,7 @@ TEST(SystemsAgree, LosslessPicturesGiveTheSameBytesAndPhotographicJpegStaysWithi
 // picture comes from a file or from standard input.
 TEST(SystemsAgree, ScaledLosslessPicturesGiveTheSameBytes) {
   Scratch scratch;
-  WriteBytes(scratch / "levels.txt", LevelTable());
+  WriteBytes(scratch / "levels.txt", LevelTableText());
   for (const Picture& picture : Pictures()) {
     if (picture.bound != 0) continue;
     WriteBytes(scratch / picture.fileName, picture.bytes.toStdString());
@@ -199,7 +180,7 @@ std::string Judge(const CliResult& result, const std::string& fileName) {
 // Every sample cut at eight lengths and with eight of its bytes inverted.
 TEST(SystemsAgree, DamagedPicturesGiveBothSystemsASoundResult) {
   Scratch scratch;
-  WriteBytes(scratch / "levels.txt", LevelTable());
+  WriteBytes(scratch / "levels.txt", LevelTableText());
   int files = 0;
   int disagreements = 0;
   for (const testing::Sample& sample : testing::Samples()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_harness.h"
+#include "level_codes.h"
 
 namespace tonquil::test {
 namespace {
@@ -160,16 +161,9 @@ std::string MaskedIcon() {
 
 // With a code for each of the 256 levels, each pixel's exact level shows in the text art.
 TEST(CliConversion, PictureVariantsGiveTheirExactGrayLevels) {
-  std::string table;
-  for (int level = 0; level < 256; ++level) {
-    table += std::string{static_cast<char>('A' + level / 16), static_cast<char>('a' + level % 16)};
-    table += "\r\n";
-  }
   const auto art = [](const std::vector<int>& levels) {
     std::string text;
-    for (const int level : levels) {
-      text += std::string{static_cast<char>('A' + level / 16), static_cast<char>('a' + level % 16)};
-    }
+    for (const int level : levels) text += LevelCode(level);
     return text + "\r\n";
   };
   const struct {
@@ -187,7 +181,7 @@ TEST(CliConversion, PictureVariantsGiveTheirExactGrayLevels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scratch scratch;
-    WriteBytes(scratch / "grayscale.txt", table);
+    WriteBytes(scratch / "grayscale.txt", LevelTableText());
     WriteBytes(scratch / c.name, c.bytes);
     const CliResult result = RunCli({c.name}, scratch);
     EXPECT_EQ(result.exitCode, 0);

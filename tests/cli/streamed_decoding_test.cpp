@@ -16,6 +16,7 @@
 #include "area_scaler.h"
 #include "cli_harness.h"
 #include "gray_table.h"
+#include "level_codes.h"
 #include "load_picture.h"
 #include "photo_files.h"
 #include "strip_converter.h"
@@ -378,26 +379,6 @@ TEST(CliStreamedDecoding, LibraryMessagesNeverReachStandardError) {
   }
 }
 
-// A table whose code is the gray level itself in hexadecimal, so text art reads back as grays.
-std::string HexTable() {
-  std::string table;
-  for (int i = 0; i < 256; ++i) {
-    table += "0123456789abcdef"[i / 16];
-    table += "0123456789abcdef"[i % 16];
-    table += "\r\n";
-  }
-  return table;
-}
-
-std::vector<int> GraysOf(const std::string& art) {
-  std::vector<int> grays;
-  for (std::size_t i = 0; i + 1 < art.size(); i += 2) {
-    if (art[i] == '\r') continue;
-    grays.push_back(std::stoi(art.substr(i, 2), nullptr, 16));
-  }
-  return grays;
-}
-
 // Shrinking a JPEG a long way may decode it at a reduced size (libjpeg's scaled inverse DCT):
 // every gray must stay within one level of scaling the full-size decode.
 TEST(CliStreamedDecoding, ReducedJpegDecodingStaysWithinOneGrayLevel) {
@@ -425,7 +406,7 @@ TEST(CliStreamedDecoding, ReducedJpegDecodingStaysWithinOneGrayLevel) {
   for (const JpegSettings& settings : variants) {
     for (const auto& [width, height, widths] : sizes) {
       Scratch scratch;
-      WriteBytes(scratch / "grayscale.txt", HexTable());
+      WriteBytes(scratch / "grayscale.txt", LevelTableText());
       WriteBytes(scratch / "photo.jpg", JpegBytes(PhotoLike(width, height, seed++), settings));
       for (const std::int64_t target : widths) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " to width " +
@@ -434,8 +415,8 @@ TEST(CliStreamedDecoding, ReducedJpegDecodingStaysWithinOneGrayLevel) {
         ASSERT_TRUE(full);
         const CliResult result = RunCli({"--width", std::to_string(target), "photo.jpg"}, scratch);
         ASSERT_EQ(result.exitCode, 0);
-        const std::vector<int> expected = GraysOf(*full);
-        const std::vector<int> got = GraysOf(result.out);
+        const std::vector<int> expected = LevelsOfArt(*full);
+        const std::vector<int> got = LevelsOfArt(result.out);
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
           worst = std::max(worst, std::abs(got[i] - expected[i]));

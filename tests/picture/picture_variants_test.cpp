@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert_picture.h"
+#include "level_codes.h"
 #include "load_picture.h"
 #include "picture_fixtures.h"
 
@@ -30,31 +31,15 @@ using testing::kRgb;
 using testing::MaskedIcon;
 using testing::MaskedIconImage;
 
-// Level L is written as the two letters 'A' + L / 16 and 'a' + L % 16.
-GrayLevels AllLevels() {
-  GrayLevels levels;
-  for (int level = 0; level < 256; ++level) {
-    auto& code = levels.GrayTable[static_cast<std::size_t>(level)];
-    code.bytes = {static_cast<char>('A' + level / 16), static_cast<char>('a' + level % 16)};
-    code.length = 2;
-  }
-  levels.MaxLevel = 255;
-  return levels;
-}
-
 // The levels of the picture's first row, as the text art holds them.
 std::vector<int> FirstRowLevels(const FixtureDir& dir, const QString& picturePath) {
   QImage picture = LoadPicture(picturePath);
   const QString output = dir.Path("art.txt");
-  ConvertPicture(ViewOf(picture), AllLevels(), output.toStdString());
+  ConvertPicture(ViewOf(picture), test::LevelTable(), output.toStdString());
   QFile file(output);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray art = file.readAll();
-  std::vector<int> levels;
-  for (qsizetype i = 0; i + 1 < art.size() && art[i] != '\r'; i += 2) {
-    levels.push_back((art[i] - 'A') * 16 + (art[i + 1] - 'a'));
-  }
-  return levels;
+  const std::string art = file.readAll().toStdString();
+  return test::LevelsOfArt(std::string_view(art).substr(0, art.find('\r')));
 }
 
 // A 32-bit icon image, opaque black, whose AND mask marks every pixel: its alpha decides.
