@@ -70,27 +70,6 @@ TEST(TextFiles, AreReleasedAtCloseWhileAForkedChildStillSharesThem) {
   }
 }
 
-TEST(TextReader, OpenFailuresCarryTheirCodes) {
-  ScratchDir dir;
-  const struct {
-    std::string path;
-    int code;
-  } cases[] = {
-      {dir.Path("missing"), 2},
-      {dir.Path("no-such-folder/x"), 2},
-      {dir.path(), 5},
-      {dir.Path(std::string(300, 'n')), 3},
-  };
-  for (const auto& c : cases) {
-    try {
-      TextReader reader(c.path);
-      ADD_FAILURE() << "opened " << c.path;
-    } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), c.code) << c.path;
-    }
-  }
-}
-
 TEST(TextWriter, AFullDeviceIsDiskFullAndTheFileIsClosed) {
   TextWriter writer("/dev/full");
   writer.Write("abc", 3);

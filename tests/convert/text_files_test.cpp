@@ -28,6 +28,34 @@ TEST(TextReader, ReportsTheFullLengthOfAnyLineButKeepsOnlyItsHead) {
   reader.Close();
 }
 
+// Each system's own error numbers: a missing folder is 2 on POSIX (ENOENT) and 3 on Windows
+// (ERROR_PATH_NOT_FOUND).
+TEST(TextReader, OpenFailuresCarryTheSystemsCodes) {
+  ScratchDir dir;
+  const struct {
+    std::string path;
+    int code;
+  } cases[] = {
+      {dir.Path("missing"), 2},
+      {dir.path(), 5},
+#ifdef _WIN32
+      {dir.Path("no-such-folder/x"), 3},
+      {"", 3},
+#else
+      {dir.Path("no-such-folder/x"), 2},
+      {dir.Path(std::string(300, 'n')), 3},
+#endif
+  };
+  for (const auto& c : cases) {
+    try {
+      TextReader reader(c.path);
+      ADD_FAILURE() << "opened " << c.path;
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), c.code) << c.path;
+    }
+  }
+}
+
 TEST(TextWriter, HandsBytesOverInWholeBlocksAndTheRestAtClose) {
   ScratchDir dir;
   const std::string path = dir.Path("out.txt");

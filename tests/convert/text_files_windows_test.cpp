@@ -20,27 +20,6 @@ namespace {
 
 using test::ScratchDir;
 
-TEST(TextReader, OpenFailuresCarryTheirWindowsCodes) {
-  ScratchDir dir;
-  const struct {
-    std::string path;
-    int code;
-  } cases[] = {
-      {dir.Path("missing"), 2},
-      {dir.Path("no-such-folder/x"), 3},
-      {dir.path(), 5},
-      {"", 3},
-  };
-  for (const auto& c : cases) {
-    try {
-      TextReader reader(c.path);
-      ADD_FAILURE() << "opened " << c.path;
-    } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), c.code) << c.path;
-    }
-  }
-}
-
 TEST(TextFiles, NamesAreUtf8AndReachWindowsAsUtf16) {
   ScratchDir dir;
   const std::string name = dir.Path("gr\xC3\xA4y \xE2\x82\xAC \xF0\x9F\x8E\xA8.txt");
