@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -29,12 +30,13 @@ RgbPicture FirstFrame(const WicDecoder& decoder) {
 }
 
 // The BMP variants that Qt reads wrong on Linux go to our own reader here too, so both systems
-// agree; WIC reads the rest once the rows are known to be there.
-enum class BmpReader { kOwn, kWic, kNone };
-
-BmpReader BmpReaderFor(std::span<const std::uint8_t> start, std::int64_t size) {
-  if (IsOwnBmpVariant(start)) return BmpReader::kOwn;
-  return BmpHoldsItsRows(start, size) ? BmpReader::kWic : BmpReader::kNone;
+// agree; WIC reads the rest once the rows are known to be there. `start` is the file's first
+// bytes, `size` its length.
+RgbPicture ReadBmpWith(std::span<const std::uint8_t> start, std::int64_t size,
+                       const std::function<RgbPicture()>& readOwn,
+                       const std::function<RgbPicture()>& readWithWic) {
+  if (IsOwnBmpVariant(start)) return readOwn();
+  return BmpHoldsItsRows(start, size) ? readWithWic() : RgbPicture{};
 }
 
 RgbPicture ReadBmpFile(const std::wstring& fileName) {
@@ -42,17 +44,13 @@ RgbPicture ReadBmpFile(const std::wstring& fileName) {
   std::vector<std::uint8_t> start(kBmpStartBytes);
   if (!file.ok()) return {};
   start.resize(static_cast<std::size_t>(file.Read(start.data(), kBmpStartBytes)));
-  switch (BmpReaderFor(start, file.size())) {
-    case BmpReader::kOwn: {
-      FileByteSource source(fileName);
-      return ReadBmp(source);
-    }
-    case BmpReader::kWic:
-      return FirstFrame(WicDecoder(GUID_ContainerFormatBmp, fileName));
-    case BmpReader::kNone:
-      break;
-  }
-  return {};
+  return ReadBmpWith(
+      start, file.size(),
+      [&] {
+        FileByteSource source(fileName);
+        return ReadBmp(source);
+      },
+      [&] { return FirstFrame(WicDecoder(GUID_ContainerFormatBmp, fileName)); });
 }
 
 // The images are tried from the largest down and the first that decodes is taken, as on Linux:
@@ -84,18 +82,14 @@ RgbPicture ReadLargestIco(std::span<const std::uint8_t> file, int type) {
 RgbPicture DecodeBytes(std::span<const std::uint8_t> bytes, PictureFormat format) {
   switch (format) {
     case PictureFormat::kBmp:
-      switch (BmpReaderFor(bytes.first(std::min(bytes.size(), std::size_t{kBmpStartBytes})),
-                           static_cast<std::int64_t>(bytes.size()))) {
-        case BmpReader::kOwn: {
-          MemoryByteSource source(bytes);
-          return ReadBmp(source);
-        }
-        case BmpReader::kWic:
-          return FirstFrame(WicDecoder(GUID_ContainerFormatBmp, bytes));
-        case BmpReader::kNone:
-          break;
-      }
-      return {};
+      return ReadBmpWith(
+          bytes.first(std::min(bytes.size(), std::size_t{kBmpStartBytes})),
+          static_cast<std::int64_t>(bytes.size()),
+          [&] {
+            MemoryByteSource source(bytes);
+            return ReadBmp(source);
+          },
+          [&] { return FirstFrame(WicDecoder(GUID_ContainerFormatBmp, bytes)); });
     case PictureFormat::kPng:
       return FirstFrame(WicDecoder(GUID_ContainerFormatPng, bytes));
     case PictureFormat::kJpeg:
