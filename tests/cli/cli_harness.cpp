@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,8 +195,7 @@ CliResult RunCli(const std::vector<std::string>& arguments, const Scratch& scrat
 
 HeldByAnotherProgram::HeldByAnotherProgram(const fs::path& path, CliBuild build) {
   if (build == CliBuild::kLinux) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot lock");
+    lock_.emplace(path.string());
     return;
   }
   // The helper opens the file, says "held" and keeps it until its standard input closes.
@@ -217,7 +215,7 @@ HeldByAnotherProgram::HeldByAnotherProgram(const fs::path& path, CliBuild build)
   }
   close(input[0]);
   close(output[1]);
-  fd_ = input[1];
+  helperInput_ = input[1];
   std::string said;
   char c;
   while (said.size() < 64 && read(output[0], &c, 1) == 1 && c != '\n') said += c;
@@ -226,7 +224,7 @@ HeldByAnotherProgram::HeldByAnotherProgram(const fs::path& path, CliBuild build)
 }
 
 HeldByAnotherProgram::~HeldByAnotherProgram() {
-  if (fd_ >= 0) close(fd_);
+  if (helperInput_ >= 0) close(helperInput_);
   if (helper_ > 0) waitpid(helper_, nullptr, 0);
 }
 

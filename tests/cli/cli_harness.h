@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace tonquil::test {
 
 // A fresh folder to run the CLI in, removed at the end; what the CLI prints is kept outside it.
@@ -88,7 +90,8 @@ class HeldByAnotherProgram {
   HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
 
  private:
-  int fd_ = -1;  // the lock, or the helper's standard input
+  std::optional<HeldLock> lock_;  // for the Linux CLI
+  int helperInput_ = -1;
   pid_t helper_ = -1;
 };
 
