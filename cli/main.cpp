@@ -16,11 +16,8 @@
 #include "conversion_run.h"
 #include "load_picture.h"
 #include "standard_descriptors.h"
-
-#ifdef TONQUIL_STREAMED_DECODING
 #include "streamed_conversion.h"
 #include "strip_decoder.h"
-#endif
 
 namespace {
 
@@ -85,45 +82,34 @@ class Picture : public tonquil::CliPicture {
   }
 
   tonquil::PictureSize size() const override {
-#ifdef TONQUIL_STREAMED_DECODING
     if (decoder) return decoder->size();
-#endif
     return {whole.width(), whole.height()};
   }
 
   void Start(tonquil::PictureSize target) override {
-#ifdef TONQUIL_STREAMED_DECODING
     if (decoder) {
       const tonquil::PictureSize full = decoder->size();
       const bool shrinking = target.width < full.width && target.height < full.height;
       decoder->Start(target, shrinking);
     }
-#else
-    (void)target;
-#endif
   }
 
   void Convert(tonquil::StripConverter& converter) override {
-#ifdef TONQUIL_STREAMED_DECODING
     if (decoder) {
       tonquil::ConvertStreamed(*decoder, converter);
       return;
     }
-#endif
     converter.Convert(tonquil::ViewOf(whole));
   }
 
-#ifdef TONQUIL_STREAMED_DECODING
   std::unique_ptr<tonquil::InputStream> input;
   std::unique_ptr<tonquil::StripDecoder> decoder;
-#endif
   QImage whole;
   int fd = -1;
 };
 
 // Throws PictureLoadError when the picture does not load.
 void Open(const tonquil::CliOptions& options, tonquil::PictureFormat format, Picture& picture) {
-#ifdef TONQUIL_STREAMED_DECODING
   if (format == tonquil::PictureFormat::kJpeg || format == tonquil::PictureFormat::kPng) {
     const bool fromInput = options.pictureName == tonquil::kStandardInputName;
     picture.fd = fromInput ? STDIN_FILENO : open(options.pictureName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -145,7 +131,6 @@ void Open(const tonquil::CliOptions& options, tonquil::PictureFormat format, Pic
                                         : QByteArray());
     return;
   }
-#endif
   picture.whole = LoadWhole(options, format, QByteArray());
 }
 
