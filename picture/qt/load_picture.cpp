@@ -78,16 +78,15 @@ QImage ReadSingleImage(QIODevice& file, PictureFormat format) {
   return image;
 }
 
-// The BMP variants that Qt reads wrong go to our own reader; Qt reads the rest once the rows
-// are known to be there.
 QImage ReadBmpFile(QIODevice& file) {
   const QByteArray start = file.peek(kBmpStartBytes);
-  if (IsOwnBmpVariant(BytesOf(start))) {
-    DeviceByteSource source(file);
-    return ToQImage(ReadBmp(source));
-  }
-  if (!BmpHoldsItsRows(BytesOf(start), file.size())) return {};
-  return ReadSingleImage(file, PictureFormat::kBmp);
+  return ReadBmpWith(
+      BytesOf(start), file.size(),
+      [&] {
+        DeviceByteSource source(file);
+        return ToQImage(ReadBmp(source));
+      },
+      [&] { return ReadSingleImage(file, PictureFormat::kBmp); });
 }
 
 QImage Decode(QIODevice& file, PictureFormat format) {

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -27,16 +26,6 @@ namespace {
 RgbPicture FirstFrame(const WicDecoder& decoder) {
   if (!decoder.ok() || decoder.FrameCount() < 1) return {};
   return decoder.Decode(0);
-}
-
-// The BMP variants that Qt reads wrong on Linux go to our own reader here too, so both systems
-// agree; WIC reads the rest once the rows are known to be there. `start` is the file's first
-// bytes, `size` its length.
-RgbPicture ReadBmpWith(std::span<const std::uint8_t> start, std::int64_t size,
-                       const std::function<RgbPicture()>& readOwn,
-                       const std::function<RgbPicture()>& readWithWic) {
-  if (IsOwnBmpVariant(start)) return readOwn();
-  return BmpHoldsItsRows(start, size) ? readWithWic() : RgbPicture{};
 }
 
 RgbPicture ReadBmpFile(const std::wstring& fileName) {
