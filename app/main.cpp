@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "standard_descriptors.h"
+#include "toolkit.h"
 #include "unit1.h"
 
 int main(int argc, char* argv[]) {
@@ -22,7 +23,8 @@ int main(int argc, char* argv[]) {
   Form1->show();
   Form1->raise();
   Form1->activateWindow();
-  application.exec();
+  // Until the main window's close request, and the events already waiting behind it.
+  tonquil::RunEventLoop();
 
   // The window goes without being asked whether it may close.
   delete Form1;

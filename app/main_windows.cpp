@@ -1,6 +1,7 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include "toolkit.h"
 #include "unit1_windows.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -9,15 +10,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Form1 = new TForm1;
   Form1->Show();
 
-  // The main window's close request posts the quit message, which comes only once the messages
-  // already waiting have been handled.
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // Tab and Shift+Tab move the focus between the window's controls.
-    if (IsDialogMessageW(Form1->Handle(), &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  // Until the main window's close request, and the events already waiting behind it.
+  tonquil::RunEventLoop();
 
   delete Form1;
   Form1 = nullptr;

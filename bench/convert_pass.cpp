@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QImage>
-#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +15,6 @@
 
 #include "convert_picture.h"
 #include "gray_table.h"
-#include "large_image.h"
 #include "load_picture.h"
 
 namespace {
@@ -30,12 +27,12 @@ double Median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// A fresh copy in the same kind of memory that LoadPicture decodes a large picture into.
-QImage CopyOf(const QImage& picture) {
-  QImage copy = tonquil::AllocateImage(picture.size(), picture.format());
-  for (int y = 0; y < picture.height(); ++y) {
-    std::copy_n(picture.constScanLine(y), picture.bytesPerLine(), copy.scanLine(y));
-  }
+// A fresh copy in the same kind of memory that LoadPicture decodes a picture into.
+tonquil::RgbPicture CopyOf(const tonquil::RgbPicture& picture) {
+  tonquil::RgbPicture copy = tonquil::AllocatePicture(picture.width, picture.height);
+  std::copy_n(picture.pixels.get(),
+              static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height),
+              copy.pixels.get());
   return copy;
 }
 
@@ -68,16 +65,16 @@ int main(int argc, char** argv) {
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
   try {
     const tonquil::GrayLevels levels = tonquil::LoadGrayTable(argv[1]);
-    const QImage original = tonquil::LoadPicture(QString::fromLocal8Bit(argv[2]));
-    const std::size_t textSize = static_cast<std::size_t>(original.height()) *
-                                 (2 * static_cast<std::size_t>(original.width()) + 2);
+    const tonquil::RgbPicture original = tonquil::LoadPicture(std::string(argv[2]));
+    const std::size_t textSize = static_cast<std::size_t>(original.height) *
+                                 (2 * static_cast<std::size_t>(original.width) + 2);
     const std::vector<char> sameBytes(textSize, '#');
 
     std::vector<double> convertTimes;
     std::vector<double> discardTimes;
     std::vector<double> writeTimes;
     for (int run = 0; run < runs; ++run) {
-      QImage picture = CopyOf(original);  // the pass repaints what it reads
+      tonquil::RgbPicture picture = CopyOf(original);  // the pass repaints what it reads
       tonquil::PixelView view = tonquil::ViewOf(picture);
       unlink(output.c_str());
       auto start = Clock::now();
@@ -108,7 +105,7 @@ int main(int argc, char** argv) {
 
     const double convertMedian = Median(convertTimes);
     const double writeMedian = Median(writeTimes);
-    std::printf("picture %dx%d, text art %zu bytes, %d runs\n", original.width(), original.height(),
+    std::printf("picture %dx%d, text art %zu bytes, %d runs\n", original.width, original.height,
                 textSize, runs);
     std::printf("conversion pass      median %.4f s\n", convertMedian);
     std::printf("  the same to /dev/null  %.4f s\n", Median(discardTimes));

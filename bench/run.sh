@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # Measures tonquil-cli on generated photo-like pictures against baselines timed in the same run:
 #   (a) tonquil-cli --output FILE on a 6000 x 4000 JPEG  vs  djpeg -outfile /dev/null on it
-#   (b) the same against jp2a --size=6000x4000 (one cell per pixel) writing its own file
-#   (c) tonquil-cli --width 200 on that JPEG             vs  djpeg -outfile /dev/null
-#   (d) the conversion pass alone                        vs  writing as many bytes in one go
-#   (e) tonquil-cli's peak resident memory on that JPEG, the same picture as PNG, and a
-#       16000 x 16000 JPEG, against 16 MiB
+#   (b) tonquil-cli --width 200 on that JPEG             vs  djpeg -outfile /dev/null
+#   (c) the conversion pass alone                        vs  writing as many bytes in one go
+#   (d) tonquil-cli's peak resident memory on that JPEG, the same picture as PNG, and a
+#       16000 x 16000 JPEG, against 6 MiB
 # The commands of each pair alternate, so a change of machine load falls on both; every figure is
 # the median of RUNS runs (default 5).
 #
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/cli-release, configured as Release if new)
-# Needs: cmake, ninja, djpeg (libjpeg-turbo-progs), jp2a, GNU time (/usr/bin/time).
+# Needs: cmake, ninja, djpeg (libjpeg-turbo-progs), GNU time (/usr/bin/time).
 set -euo pipefail
 export LC_ALL=C
 
@@ -21,7 +20,7 @@ width=${WIDTH:-6000}
 height=${HEIGHT:-4000}
 huge=${HUGE_SIDE:-16000}
 
-for tool in djpeg jp2a /usr/bin/time; do
+for tool in djpeg /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
@@ -50,21 +49,18 @@ echo "pictures: ${width}x${height} JPEG $(stat -c %s photo.jpg) bytes, PNG $(sta
 # Warm the page cache and the dynamic loader before timing.
 djpeg -outfile /dev/null photo.jpg
 "$cli" --output art.txt photo.jpg
-jp2a --size="${width}x${height}" --output=jp2a.txt photo.jpg
 
-djpeg_times=() file_times=() out_times=() jp2a_times=() small_times=() png_times=()
+djpeg_times=() file_times=() out_times=() small_times=() png_times=()
 for ((run = 0; run < runs; run++)); do
   djpeg_times+=("$(seconds djpeg -outfile /dev/null photo.jpg)")
   file_times+=("$(seconds "$cli" --output art.txt photo.jpg)")
   out_times+=("$(seconds "$cli" photo.jpg)")
-  jp2a_times+=("$(seconds jp2a --size="${width}x${height}" --output=jp2a.txt photo.jpg)")
   small_times+=("$(seconds "$cli" --width 200 --output small.txt photo.jpg)")
   png_times+=("$(seconds "$cli" --output art.txt photo.png)")
 done
 djpeg_median=$(printf '%s\n' "${djpeg_times[@]}" | median)
 file_median=$(printf '%s\n' "${file_times[@]}" | median)
 out_median=$(printf '%s\n' "${out_times[@]}" | median)
-jp2a_median=$(printf '%s\n' "${jp2a_times[@]}" | median)
 small_median=$(printf '%s\n' "${small_times[@]}" | median)
 png_median=$(printf '%s\n' "${png_times[@]}" | median)
 echo
@@ -74,19 +70,16 @@ echo "    tonquil-cli --output art.txt       ${file_median} s   ratio $(ratio "$
 echo "    tonquil-cli photo.jpg >/dev/null   ${out_median} s   ratio $(ratio "$out_median" "$djpeg_median")"
 echo "    tonquil-cli --output, the PNG      ${png_median} s   (for comparison)"
 echo
-echo "(b) against jp2a, one cell per pixel (target: at least 8 times faster)"
-echo "    jp2a --size=${width}x${height} --output=FILE  ${jp2a_median} s   $(ratio "$jp2a_median" "$file_median") times tonquil-cli's time"
-echo
-echo "(c) --width 200 (a ${width}-pixel-wide photograph at a readable width)"
+echo "(b) --width 200 (a ${width}-pixel-wide photograph at a readable width)"
 echo "    tonquil-cli --width 200 --output   ${small_median} s   ratio to djpeg $(ratio "$small_median" "$djpeg_median")"
 
 echo
-echo "(d) conversion pass alone, picture in memory, into a file"
+echo "(c) conversion pass alone, picture in memory, into a file"
 "$bin/tonquil-bench-convert" grayscale.txt photo.png pass.txt "$runs" | sed 's/^/    /'
 
-budget_kib=$((16 * 1024))
+budget_kib=$((6 * 1024))
 echo
-echo "(e) peak memory (target: at most 16 MiB = ${budget_kib} KiB; tonquil-cli --help alone for scale)"
+echo "(d) peak memory (target: at most 6 MiB = ${budget_kib} KiB; tonquil-cli --help alone for scale)"
 for picture in --help photo.jpg photo.png huge.jpg; do
   peaks=()
   for ((run = 0; run < runs; run++)); do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures tonquil-cli.exe under wine64 against the Linux tonquil-cli, side by side in one run,
 # on a generated 6000 x 4000 JPEG: the median wall time of RUNS runs (default 5) and the peak
-# resident memory of each. Both are Release builds (tonquil-cli.exe from a 64-bit Release build
-# of the Windows source, as these machines cannot run the shipped 32-bit one). A wineserver runs
-# for the whole measurement, so wine's start-up is the only overhead left in its figures.
+# resident memory of each, beside wine's own cost (tonquil-cli.exe --version) measured in the
+# same run; then the peak memory of both on a 16000 x 16000 JPEG. Both are Release builds without
+# the window. A wineserver runs for the whole measurement, so wine's start-up is the only overhead
+# left in its figures, and --version shows how much that is.
 #
 # Usage: bench/windows.sh   (builds build/cli-release and build/windows-x64-release as needed)
 set -euo pipefail
@@ -35,6 +36,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 setsid -w wineboot -i </dev/null >/dev/null 2>&1
 
 "$linux_build/bin/tonquil-bench-picture" 6000 4000 "$work/photo.jpg" "$work/photo.png"
+"$linux_build/bin/tonquil-bench-picture" 16000 16000 "$work/huge.jpg"
 cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
 cd "$work"
 
@@ -46,19 +48,30 @@ windows=(wine "$windows_build/bin/tonquil-cli.exe" photo.jpg)
 # Both must write the same number of bytes before their times mean anything.
 [ "$("${linux[@]}" | wc -c)" = "$("${windows[@]}" | wc -c)" ] || { echo "bench: outputs differ in size" >&2; exit 1; }
 
-linux_times=()
-windows_times=()
+start=(wine "$windows_build/bin/tonquil-cli.exe" --version)
+linux_times=() windows_times=() start_times=()
 for ((i = 0; i < runs; i++)); do
   linux_times+=("$(seconds "${linux[@]}")")
   windows_times+=("$(seconds "${windows[@]}")")
+  start_times+=("$(seconds "${start[@]}")")
 done
 linux_median=$(printf '%s\n' "${linux_times[@]}" | median)
 windows_median=$(printf '%s\n' "${windows_times[@]}" | median)
+start_median=$(printf '%s\n' "${start_times[@]}" | median)
 linux_peak=$(peak_kib "${linux[@]}")
 windows_peak=$(peak_kib "${windows[@]}")
-awk -v l="$linux_median" -v w="$windows_median" -v lp="$linux_peak" -v wp="$windows_peak" -v n="$runs" 'BEGIN {
+start_peak=$(peak_kib "${start[@]}")
+linux_huge=$(peak_kib "$linux_build/bin/tonquil-cli" huge.jpg)
+windows_huge=$(peak_kib wine "$windows_build/bin/tonquil-cli.exe" huge.jpg)
+awk -v l="$linux_median" -v w="$windows_median" -v s="$start_median" -v lp="$linux_peak" \
+  -v wp="$windows_peak" -v sp="$start_peak" -v lh="$linux_huge" -v wh="$windows_huge" -v n="$runs" 'BEGIN {
   printf "6000x4000 JPEG, median of %d runs\n", n
-  printf "  Linux tonquil-cli:              %.3f s, peak %.0f MiB\n", l, lp / 1024
-  printf "  tonquil-cli.exe under wine64:   %.3f s, peak %.0f MiB\n", w, wp / 1024
-  printf "  ratio Windows / Linux:          time %.2f, peak memory %.2f\n", w / l, wp / lp
+  printf "  Linux tonquil-cli:                     %.3f s, peak %.1f MiB\n", l, lp / 1024
+  printf "  tonquil-cli.exe --version under wine:  %.3f s, peak %.1f MiB\n", s, sp / 1024
+  printf "  tonquil-cli.exe under wine64:          %.3f s, peak %.1f MiB\n", w, wp / 1024
+  printf "  time beyond wine start / Linux time:   %.2f (target: at most 1.3)\n", (w - s) / l
+  printf "  memory beyond wine start:              %.1f MiB (target: at most 8)\n", (wp - sp) / 1024
+  printf "16000x16000 JPEG, peak memory\n"
+  printf "  Linux tonquil-cli:                     %.1f MiB\n", lh / 1024
+  printf "  tonquil-cli.exe under wine64:          %.1f MiB\n", wh / 1024
 }'

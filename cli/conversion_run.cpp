@@ -1,13 +1,18 @@
 #include "conversion_run.h"
 
+#include <atomic>
 #include <exception>
+#include <mutex>
+#include <new>
 #include <optional>
 
 #include "atomic_output.h"
 #include "fatal_errors.h"
 #include "gray_table.h"
 #include "io_error.h"
+#include "parallel_jobs.h"
 #include "picture_load_error.h"
+#include "table_command.h"
 #include "text_writer.h"
 
 namespace tonquil {
@@ -16,6 +21,8 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 constexpr const char* kStandardInputShownName = "standard input";
+// Not "Unsupported image format": the picture may well load where more memory is free.
+constexpr const char* kOutOfMemory = "out of memory";
 
 int Fail(CliPlatform& platform, const std::string& fileName, const char* text) {
   std::string line = "tonquil-cli: ";
@@ -40,24 +47,47 @@ PictureFormat FormatOf(const CliOptions& options) {
   return FormatOfFileName(options.pictureName);
 }
 
-int Convert(const CliOptions& options, CliPlatform& platform) {
-  GrayLevels levels;
-  try {
-    // Conversions started side by side (a batch, xargs -P) read one table at once; a program
-    // that holds it alone, or writes it, still refuses it.
-    levels =
-        LoadGrayTable(options.tableName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
-  } catch (const FatalError& error) {
-    // The table's messages already name the default file.
-    const bool isDefault = options.tableName == kGrayTableFileName;
-    return Fail(platform, isDefault ? std::string() : options.tableName, error.what());
+// Output and error lines from several conversions at once reach the platform one at a time.
+class SerializedPlatform : public CliPlatform {
+ public:
+  explicit SerializedPlatform(CliPlatform& platform) : platform_(platform) {}
+  bool WriteOutput(const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    return platform_.WriteOutput(text);
+  }
+  void WriteError(const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    platform_.WriteError(text);
+  }
+  std::unique_ptr<CliPicture> Load(const CliOptions& options, PictureFormat format) override {
+    return platform_.Load(options, format);
   }
 
+ private:
+  CliPlatform& platform_;
+  std::mutex mutex_;
+};
+
+// The picture's darkest and lightest gray at the size it is converted at, from a first reading.
+GrayRange MeasureRange(const CliOptions& options, PictureFormat format, CliPlatform& platform) {
+  const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
+  const PictureSize target = ScaledSize(picture->size(), options.width, options.height);
+  picture->Start(target);
+  GrayRange range;
+  StripConverter measuring(picture->size(), target, range);
+  picture->Convert(measuring);
+  return range;
+}
+
+// One picture with the table already read; returns the exit code.
+int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPlatform& platform) {
   const std::string shownName =
       options.pictureName == kStandardInputName ? kStandardInputShownName : options.pictureName;
   try {
     const PictureFormat format = FormatOf(options);
     if (format == PictureFormat::kUnknown) throw PictureLoadError();
+    const GrayRange range =
+        options.tone.normalize ? MeasureRange(options, format, platform) : GrayRange{};
     const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
     const PictureSize full = picture->size();
     const PictureSize target = ScaledSize(full, options.width, options.height);
@@ -71,7 +101,7 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
       }
       // On any failure the writer's destructor closes the file without handing over more.
       // Started, a decoder may give fewer rows than the header said (a reduced JPEG decode).
-      StripConverter converter(levels, picture->size(), target, *output);
+      StripConverter converter(levels, picture->size(), target, *output, options.tone, range);
       picture->Convert(converter);
       output->Close();
     };
@@ -82,13 +112,50 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
     }
   } catch (const PictureLoadError& error) {
     return Fail(platform, shownName, error.what());
+  } catch (const IoError& error) {
+    return Fail(platform, error.fileName(), error.what());
+  } catch (const FatalError& error) {
+    return Fail(platform, error.fileName(), error.what());
+  } catch (const std::bad_alloc&) {
+    return Fail(platform, shownName, kOutOfMemory);
+  } catch (const std::exception& error) {
+    return Fail(platform, std::string(), error.what());
   }
   return 0;
+}
+
+int Convert(const CliOptions& options, CliPlatform& platform) {
+  GrayLevels levels;
+  try {
+    // Conversions started side by side (a batch, xargs -P) read one table at once; a program
+    // that holds it alone, or writes it, still refuses it.
+    levels =
+        LoadGrayTable(options.tableName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
+  } catch (const FatalError& error) {
+    // The table's messages already name the default file.
+    const bool isDefault = options.tableName == kGrayTableFileName;
+    return Fail(platform, isDefault ? std::string() : options.tableName, error.what());
+  }
+  if (!options.outputDirectory) return ConvertOnePicture(options, levels, platform);
+
+  // Many pictures: each to its own file; one failing leaves the others to go on.
+  SerializedPlatform serialized(platform);
+  std::atomic<bool> anyFailed{false};
+  RunInParallel(options.pictureNames.size(), options.jobs, [&](std::size_t i) {
+    CliOptions one = options;
+    one.pictureName = options.pictureNames[i];
+    one.outputName = OutputNameIn(*options.outputDirectory, one.pictureName);
+    if (ConvertOnePicture(one, levels, serialized) != 0) anyFailed = true;
+  });
+  return anyFailed ? kFailed : 0;
 }
 
 }  // namespace
 
 int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
+  if (!arguments.empty() && std::string_view(arguments.front()) == "table") {
+    return RunTableCommand(arguments.subspan(1), platform);
+  }
   const CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.action) {
     case CliAction::kHelp:
@@ -115,6 +182,8 @@ int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
     return Fail(platform, error.fileName(), error.what());
   } catch (const FatalError& error) {
     return Fail(platform, error.fileName(), error.what());
+  } catch (const std::bad_alloc&) {
+    return Fail(platform, std::string(), kOutOfMemory);
   } catch (const std::exception& error) {
     return Fail(platform, std::string(), error.what());
   }

@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <set>
 #include <string_view>
 
 #include "gray_table.h"
@@ -14,35 +17,100 @@ CommandLine UsageError(std::string problem) {
   return commandLine;
 }
 
-// A whole number from 1 to kMaxScaledSide, digits only.
-std::optional<std::int64_t> SideLength(std::string_view text) {
+// A whole number from `low` to `high`; digits only, with a minus sign where `low` is negative.
+std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t low,
+                                        std::int64_t high) {
   std::int64_t value = 0;
   const char* end = text.data() + text.size();
+  const bool signOk = !text.empty() && (text.front() != '-' || low < 0);
+  const std::string_view digits = signOk && text.front() == '-' ? text.substr(1) : text;
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() ||
-      stop != end || value < 1 || value > kMaxScaledSide) {
+  if (!signOk || digits.empty() || digits.front() < '0' || digits.front() > '9' ||
+      error != std::errc() || stop != end || value < low || value > high) {
     return std::nullopt;
   }
   return value;
 }
 
+// A decimal number from `low` to `high`, such as 2, 0.5 or 1.25.
+std::optional<double> DecimalNumber(std::string_view text, double low, double high) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || (text.front() != '.' && (text.front() < '0' || text.front() > '9'))) {
+    return std::nullopt;
+  }
+  const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  if (error != std::errc() || stop != end || !std::isfinite(value) || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string_view FileNameOf(std::string_view path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\:");
+#else
+  const std::size_t slash = path.rfind('/');
+#endif
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Two pictures that would write one file: names compared as the system compares them.
+std::string SameFileKey(std::string name) {
+#ifdef _WIN32
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
+#endif
+  return name;
+}
+
+struct ValueOption {
+  std::string_view name;
+  const char* needs;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--table", "a file name"},
+    {"--output", "a file name"},
+    {"--output-dir", "a folder name"},
+    {"--format", "an extension such as png"},
+    {"--width", "a whole number from 1 to 65535"},
+    {"--height", "a whole number from 1 to 65535"},
+    {"--jobs", "a whole number from 1 to 64"},
+    {"--gamma", "a number from 0.1 to 10"},
+    {"--contrast", "a number from 0 to 10"},
+    {"--brightness", "a whole number from -255 to 255"},
+};
+
 }  // namespace
+
+std::string OutputNameIn(const std::string& directory, const std::string& pictureName) {
+  std::string_view name = FileNameOf(pictureName);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  std::string result = directory;
+#ifdef _WIN32
+  const bool endsInSeparator = result.ends_with('/') || result.ends_with('\\');
+#else
+  const bool endsInSeparator = result.ends_with('/');
+#endif
+  if (!endsInSeparator) result += '/';
+  return result + std::string(name) + ".txt";
+}
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   CommandLine result;
   result.action = CliAction::kConvert;
-  result.options.tableName = kGrayTableFileName;
-  bool havePicture = false;
+  CliOptions& options = result.options;
+  options.tableName = kGrayTableFileName;
   bool optionsEnded = false;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     const bool isOption = !optionsEnded && argument.size() > 1 && argument.front() == '-';
     if (!isOption) {
-      if (havePicture) return UsageError("more than one picture given");
       if (argument.empty()) return UsageError("the picture name is empty");
-      result.options.pictureName = argument;
-      havePicture = true;
+      options.pictureNames.emplace_back(argument);
       continue;
     }
     if (argument == "--") {
@@ -57,17 +125,34 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       result.action = CliAction::kVersion;
       return result;
     }
-
+    if (argument == "--invert") {
+      options.tone.invert = true;
+      continue;
+    }
+    if (argument == "--normalize") {
+      options.tone.normalize = true;
+      continue;
+    }
+    if (argument == "--dither" || argument == "--dither=floyd-steinberg") {
+      options.tone.dither = Dither::kFloydSteinberg;
+      continue;
+    }
+    if (argument == "--dither=ordered") {
+      options.tone.dither = Dither::kOrdered;
+      continue;
+    }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const bool isSide = name == "--width" || name == "--height";
-    if (name != "--table" && name != "--output" && name != "--format" && !isSide) {
+    if (name == "--dither") {
+      return UsageError("option '--dither' takes floyd-steinberg (the default) or ordered, not '" +
+                        std::string(argument.substr(equals + 1)) + "'");
+    }
+    const auto* option = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+                                      [&](const ValueOption& o) { return o.name == name; });
+    if (option == std::end(kValueOptions)) {
       return UsageError("unknown option '" + std::string(argument) + "'");
     }
-    const std::string needs = "option '" + std::string(name) + "' needs " +
-                              (isSide               ? "a whole number from 1 to 65535"
-                               : name == "--format" ? "an extension such as png"
-                                                    : "a file name");
+    const std::string needs = "option '" + std::string(name) + "' needs " + option->needs;
     std::string value;
     if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
@@ -77,26 +162,70 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       return UsageError(needs);
     }
     if (value.empty()) return UsageError(needs);
-    if (isSide) {
-      const std::optional<std::int64_t> side = SideLength(value);
-      if (!side) return UsageError(needs + ", not '" + value + "'");
-      (name == "--width" ? result.options.width : result.options.height) = side;
+    const std::string badValue = needs + ", not '" + value + "'";
+    if (name == "--width" || name == "--height") {
+      const std::optional<std::int64_t> side = WholeNumber(value, 1, kMaxScaledSide);
+      if (!side) return UsageError(badValue);
+      (name == "--width" ? options.width : options.height) = side;
+    } else if (name == "--jobs") {
+      const std::optional<std::int64_t> jobs = WholeNumber(value, 1, kMaxJobs);
+      if (!jobs) return UsageError(badValue);
+      options.jobs = static_cast<int>(*jobs);
+    } else if (name == "--brightness") {
+      const std::optional<std::int64_t> brightness = WholeNumber(value, -255, 255);
+      if (!brightness) return UsageError(badValue);
+      options.tone.brightness = static_cast<int>(*brightness);
+    } else if (name == "--gamma" || name == "--contrast") {
+      const bool isGamma = name == "--gamma";
+      const std::optional<double> number = DecimalNumber(value, isGamma ? 0.1 : 0.0, 10.0);
+      if (!number) return UsageError(badValue);
+      (isGamma ? options.tone.gamma : options.tone.contrast) = number;
     } else if (name == "--table") {
-      result.options.tableName = std::move(value);
+      options.tableName = std::move(value);
     } else if (name == "--format") {
-      result.options.format = std::move(value);
+      options.format = std::move(value);
+    } else if (name == "--output-dir") {
+      options.outputDirectory = std::move(value);
     } else {
-      result.options.outputName = std::move(value);
+      options.outputName = std::move(value);
     }
   }
 
-  if (!havePicture) return UsageError("no picture given");
-  const bool fromStandardInput = result.options.pictureName == kStandardInputName;
-  if (fromStandardInput && !result.options.format) {
+  if (options.pictureNames.empty()) return UsageError("no picture given");
+  if (!options.outputDirectory && options.pictureNames.size() > 1) {
+    return UsageError("more than one picture given; several need --output-dir DIR");
+  }
+  if (options.outputDirectory && options.outputName) {
+    return UsageError("--output and --output-dir exclude each other");
+  }
+  if (!options.outputDirectory && options.jobs != 1) {
+    return UsageError("--jobs is for several pictures with --output-dir DIR");
+  }
+  options.pictureName = options.pictureNames.front();
+  const bool fromStandardInput = std::find(options.pictureNames.begin(), options.pictureNames.end(),
+                                           kStandardInputName) != options.pictureNames.end();
+  if (fromStandardInput && options.outputDirectory) {
+    return UsageError("standard input ('-') has no name to write to under --output-dir");
+  }
+  if (fromStandardInput && options.tone.normalize) {
+    return UsageError("--normalize reads the picture twice, so it needs a file, not '-'");
+  }
+  if (fromStandardInput && !options.format) {
     return UsageError("a picture from standard input ('-') needs --format EXT");
   }
-  if (!fromStandardInput && result.options.format) {
+  if (!fromStandardInput && options.format) {
     return UsageError("--format is for standard input ('-'); a file's name gives its format");
+  }
+  if (options.outputDirectory) {
+    std::set<std::string> seen;
+    for (const std::string& picture : options.pictureNames) {
+      const std::string output = OutputNameIn(*options.outputDirectory, picture);
+      if (!seen.insert(SameFileKey(output)).second) {
+        return UsageError("two pictures would both write '" + output + "'");
+      }
+    }
+  } else {
+    options.pictureNames.clear();
   }
   return result;
 }
@@ -104,6 +233,10 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 std::string UsageText() {
   return "Usage: tonquil-cli [--table FILE] [--output FILE] [--width N] [--height N]\n"
          "                   [--format EXT] PICTURE\n"
+         "       tonquil-cli [options] --output-dir DIR [--jobs N] PICTURE...\n"
+         "       tonquil-cli table check [--font FONT] [FILE]\n"
+         "       tonquil-cli table make --font FONT [--levels N] [--characters SET]\n"
+         "                   [--output FILE]\n"
          "Turns PICTURE into text art: one line per pixel row, a two-character code per pixel.\n"
          "\n"
          "  --table FILE   the gray-level table, one code per line, darkest first\n"
@@ -119,9 +252,36 @@ std::string UsageText() {
          "  --help         show this help and exit\n"
          "  --version      show the version and exit\n"
          "\n"
+         "Tone, applied to each pixel's gray in this order (all off by default):\n"
+         "  --normalize    stretch the picture's own darkest to lightest gray over 0 to 255\n"
+         "                 (reads the picture twice, so not for '-')\n"
+         "  --gamma G      gray = 255 (gray / 255)^(1/G), G from 0.1 to 10; above 1 lightens\n"
+         "  --contrast C   the distance from middle gray times C, from 0 to 10\n"
+         "  --brightness N add N, from -255 to 255, to the gray\n"
+         "  --invert       gray = 255 - gray\n"
+         "  --dither[=floyd-steinberg|ordered]\n"
+         "                 spread what rounding to the table's levels drops over the\n"
+         "                 neighbours (Floyd-Steinberg, the default) or by an 8 x 8 pattern\n"
+         "\n"
+         "Many pictures:\n"
+         "  --output-dir DIR  write each PICTURE to DIR/NAME.txt, NAME its file name\n"
+         "                    without the extension; a failure does not stop the others\n"
+         "  --jobs N          convert N pictures at a time (1 to 64, default 1)\n"
+         "\n"
+         "Tables:\n"
+         "  table check [--font FONT] [FILE]\n"
+         "                 report what a conversion makes of FILE (default: grayscale.txt):\n"
+         "                 its levels, every broken rule by line, repeated codes, bytes that\n"
+         "                 are not printable ASCII and, given a font, codes out of order\n"
+         "  table make --font FONT [--levels N] [--characters SET] [--output FILE]\n"
+         "                 measure the ink of every two-character code of SET (default:\n"
+         "                 printable ASCII) in the monospace FONT (a font file, or on Linux\n"
+         "                 a fontconfig name) and write a table of N levels (2 to 256,\n"
+         "                 default 16), darkest first (default: to standard output)\n"
+         "\n"
          "PICTURE: bmp, xpm, png, pbm, pgm, ppm, ico, icns, cur, jpg, jpeg, jpe or jfif,\n"
          "chosen by the file's extension; '-' reads standard input and needs --format.\n"
-         "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
+         "Exit status: 0 done, 1 failed (with many pictures: any failed), 2 wrong usage.\n";
 }
 
 }  // namespace tonquil

@@ -4,6 +4,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "tone.h"
 
 namespace tonquil {
 
@@ -14,10 +17,16 @@ struct CliOptions {
   std::optional<std::int64_t> width;
   std::optional<std::int64_t> height;
   std::optional<std::string> format;  // the extension that names the format of standard input
+  ToneSettings tone;
+  // Several pictures, each to its own file in this folder, `jobs` at a time.
+  std::optional<std::string> outputDirectory;
+  std::vector<std::string> pictureNames;  // with outputDirectory; pictureName is the first
+  int jobs = 1;
 };
 
 // The largest --width or --height, the largest side a JPEG may have.
 inline constexpr std::int64_t kMaxScaledSide = 65535;
+inline constexpr int kMaxJobs = 64;
 
 inline constexpr const char* kStandardInputName = "-";
 
@@ -30,9 +39,14 @@ struct CommandLine {
 };
 
 // Reads `tonquil-cli [--table FILE] [--output FILE] [--width N] [--height N] [--format EXT]
-// PICTURE` (arguments after the program name). Options take their value as the next argument or
-// after '='; "--" ends the options. Whether EXT names a known format is left to the caller.
+// [tone options] PICTURE` or `... --output-dir DIR [--jobs N] PICTURE...` (arguments after the
+// program name). Options take their value as the next argument or after '='; "--" ends the
+// options. Whether EXT names a known format is left to the caller.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
+
+// Where a picture's text art goes under --output-dir: DIR/NAME.txt, NAME being the picture's
+// file name without its extension.
+std::string OutputNameIn(const std::string& directory, const std::string& pictureName);
 
 std::string UsageText();
 

@@ -10,9 +10,7 @@ constexpr std::size_t kBatchPixels = 64 * 1024;
 
 }  // namespace
 
-StripConverter::StripConverter(const GrayLevels& levels, PictureSize picture, PictureSize target,
-                               TextWriter& output)
-    : levels_(levels), output_(output) {
+StripConverter::StripConverter(PictureSize picture, PictureSize target) {
   if (target.width != picture.width || target.height != picture.height) {
     scaler_.emplace(picture, target);
     // Allocated here, so a converting thread never grows it.
@@ -20,15 +18,38 @@ StripConverter::StripConverter(const GrayLevels& levels, PictureSize picture, Pi
   }
 }
 
+StripConverter::StripConverter(const GrayLevels& levels, PictureSize picture, PictureSize target,
+                               TextWriter& output, const ToneSettings& tone, GrayRange range)
+    : StripConverter(picture, target) {
+  levels_ = &levels;
+  output_ = &output;
+  if (!tone.IsPlain()) toned_.emplace(levels, tone, range, target.width);
+}
+
+StripConverter::StripConverter(PictureSize picture, PictureSize target, GrayRange& range)
+    : StripConverter(picture, target) {
+  range_ = &range;
+}
+
+void StripConverter::Pass(PixelView rows) {
+  if (range_) {
+    AddToRange(rows, *range_);
+  } else if (toned_) {
+    toned_->Convert(rows, *output_);
+  } else {
+    ConvertPicture(rows, *levels_, *output_);
+  }
+}
+
 void StripConverter::Convert(PixelView strip) {
   if (!scaler_) {
-    ConvertPicture(strip, levels_, output_);
+    Pass(strip);
     return;
   }
   const std::int64_t width = scaler_->target().width;
   const auto flush = [&] {
     const std::int64_t rows = static_cast<std::int64_t>(scaled_.size()) / width;
-    ConvertPicture(PixelView{scaled_.data(), width, rows, width}, levels_, output_);
+    Pass(PixelView{scaled_.data(), width, rows, width});
     scaled_.clear();
   };
   for (std::int64_t y = 0; y < strip.height; ++y) {

@@ -7,23 +7,32 @@
 #include "gray_table.h"
 #include "pixel_view.h"
 #include "text_writer.h"
+#include "tone.h"
+#include "toned_pass.h"
 
 namespace tonquil {
 
 // Turns a picture handed over in strips of rows, top to bottom, into text art, scaled to
-// `target` on the way when that differs from the picture's size. Without scaling each strip goes
-// through the window's own pass, so the bytes are the window's.
+// `target` on the way when that differs from the picture's size. Without scaling and tone
+// settings each strip goes through the window's own pass, so the bytes are the window's.
 class StripConverter {
  public:
   StripConverter(const GrayLevels& levels, PictureSize picture, PictureSize target,
-                 TextWriter& output);
+                 TextWriter& output, const ToneSettings& tone = {}, GrayRange range = {});
+  // Writes nothing: only measures the range of grays of the picture scaled to `target`.
+  StripConverter(PictureSize picture, PictureSize target, GrayRange& range);
 
   // The strip's pixels may be repainted.
   void Convert(PixelView strip);
 
  private:
-  const GrayLevels& levels_;
-  TextWriter& output_;
+  StripConverter(PictureSize picture, PictureSize target);
+  void Pass(PixelView rows);
+
+  const GrayLevels* levels_ = nullptr;
+  TextWriter* output_ = nullptr;
+  GrayRange* range_ = nullptr;
+  std::optional<TonedPass> toned_;
   std::optional<AreaScaler> scaler_;
   std::vector<std::uint32_t> scaled_;
 };

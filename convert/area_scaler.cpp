@@ -68,7 +68,8 @@ void AreaScaler::ReduceRow(const std::uint32_t* row) {
     std::uint64_t c0 = 0;
     std::uint64_t c1 = 0;
     std::uint64_t c2 = 0;
-    for (std::size_t t = tapStart_[x]; t < tapStart_[x + 1]; ++t) {
+    const auto at = static_cast<std::size_t>(x);
+    for (std::size_t t = tapStart_[at]; t < tapStart_[at + 1]; ++t) {
       const std::uint32_t pixel = row[taps_[t].source];
       const std::uint64_t weight = taps_[t].weight;
       c0 += weight * (pixel & 0xFF);

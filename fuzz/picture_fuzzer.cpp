@@ -2,7 +2,6 @@
 // extension picks the decoder as it does for a user's file, then converts what loads.
 #include <QImage>
 #include <QImageReader>
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -105,25 +104,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& path = tonquil::fuzz::ScratchPath("x." TONQUIL_FUZZ_EXTENSION);
   tonquil::fuzz::WriteInput(path, data, size);
 
-  const QString fileName = QString::fromStdString(path);
-  if (tonquil::fuzz::IsLargeButAllowed(fileName, TONQUIL_FUZZ_EXTENSION)) return 0;
-  QImage image;
+  if (tonquil::fuzz::IsLargeButAllowed(path, TONQUIL_FUZZ_EXTENSION)) return 0;
+  tonquil::RgbPicture picture;
   try {
-    image = tonquil::LoadPicture(fileName);
+    picture = tonquil::LoadPicture(path);
   } catch (const tonquil::PictureLoadError&) {
     return 0;
   }
+  if (picture.hasAlpha) tonquil::fuzz::Fail("picture not marked opaque");
+  // The checks read the pixels through an image on the same memory, which the conversion repaints.
+  QImage image(reinterpret_cast<uchar*>(picture.pixels.get()), picture.width, picture.height,
+               static_cast<qsizetype>(picture.width) * 4, QImage::Format_RGB32);
   CheckLoaded(image);
   // Small pictures are converted into a file and checked byte for byte and pixel for pixel;
   // larger ones go to /dev/null and must come back gray, to keep the runs fast.
   if (std::int64_t{image.width()} * image.height() > kComparedPixels) {
-    tonquil::ConvertPicture(tonquil::ViewOf(image), levels, "/dev/null");
+    tonquil::ConvertPicture(tonquil::ViewOf(picture), levels, "/dev/null");
     CheckGray(image);
     return 0;
   }
   const Expected expected = Expect(image, levels);
   const std::string& output = tonquil::fuzz::ScratchPath("out.txt");
-  tonquil::ConvertPicture(tonquil::ViewOf(image), levels, output);
+  tonquil::ConvertPicture(tonquil::ViewOf(picture), levels, output);
   CheckGrays(image, expected.grays);
   if (ReadBack(output) != expected.textArt) tonquil::fuzz::Fail("text art differs from the codes");
   return 0;

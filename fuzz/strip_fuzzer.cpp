@@ -1,12 +1,6 @@
 // Feeds arbitrary bytes to the streamed decoder for TONQUIL_FUZZ_EXTENSION (jpg or png) and to
 // the whole-picture loading, which must agree: both refuse the file, or both give the same
 // pixels. Scaling is checked on the way, its rows against the whole picture scaled at once.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QImage>
-#include <QImageReader>
-#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +9,7 @@
 #include <vector>
 
 #include "area_scaler.h"
+#include "file_byte_source.h"
 #include "large_input.h"
 #include "load_picture.h"
 #include "picture_limits.h"
@@ -27,27 +22,13 @@
 
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Decodes the whole file in strips of `stripRows`; false when the strips leave it to the
 // whole-picture path. Throws PictureLoadError as the decoder does.
 bool DecodeInStrips(const std::string& path, std::int64_t stripRows, tonquil::PictureSize& size,
                     std::vector<std::uint32_t>& pixels) {
-  Descriptor file(path);
-  if (file.fd() < 0) tonquil::fuzz::Fail("cannot open the input");
-  tonquil::InputStream input(file.fd());
+  tonquil::FileByteSource file(path);
+  if (!file.ok()) tonquil::fuzz::Fail("cannot open the input");
+  tonquil::InputStream input(file);
   std::unique_ptr<tonquil::StripDecoder> decoder = std::string(TONQUIL_FUZZ_EXTENSION) == "png"
                                                        ? tonquil::MakePngStripDecoder(input)
                                                        : tonquil::MakeJpegStripDecoder(input);
@@ -75,13 +56,12 @@ std::vector<std::uint32_t> ScaleRows(const std::uint32_t* pixels, tonquil::Pictu
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string& path = tonquil::fuzz::ScratchPath("x." TONQUIL_FUZZ_EXTENSION);
   tonquil::fuzz::WriteInput(path, data, size);
-  const QString fileName = QString::fromStdString(path);
-  if (tonquil::fuzz::IsLargeButAllowed(fileName, TONQUIL_FUZZ_EXTENSION)) return 0;
+  if (tonquil::fuzz::IsLargeButAllowed(path, TONQUIL_FUZZ_EXTENSION)) return 0;
 
-  QImage whole;
+  tonquil::RgbPicture whole;
   bool wholeLoads = true;
   try {
-    whole = tonquil::LoadPicture(fileName);
+    whole = tonquil::LoadPicture(path);
   } catch (const tonquil::PictureLoadError&) {
     wholeLoads = false;
   }
@@ -101,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    : "only the strips load this file");
   }
   if (!wholeLoads) return 0;
-  if (stripSize.width != whole.width() || stripSize.height != whole.height()) {
+  if (stripSize.width != whole.width || stripSize.height != whole.height) {
     tonquil::fuzz::Fail("the strips give another size");
   }
-  for (int y = 0; y < whole.height(); ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(whole.constScanLine(y));
-    for (int x = 0; x < whole.width(); ++x) {
+  for (int y = 0; y < whole.height; ++y) {
+    const std::uint32_t* row = whole.Row(y);
+    for (int x = 0; x < whole.width; ++x) {
       if (strips[static_cast<std::size_t>(y * stripSize.width + x)] != row[x]) {
         tonquil::fuzz::Fail("the strips give other pixels");
       }
@@ -115,13 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Scaling row by row gives what the same scaling gives on the whole picture's rows.
   const tonquil::PictureSize target{1 + stripSize.width / 3, 2 * stripSize.height + 1};
-  const tonquil::PixelView view = tonquil::ViewOf(whole);
-  std::vector<std::uint32_t> packed;
-  for (int y = 0; y < whole.height(); ++y) {
-    const std::uint32_t* row = view.pixels + y * view.stride;
-    packed.insert(packed.end(), row, row + view.width);
-  }
-  if (ScaleRows(strips.data(), stripSize, target) != ScaleRows(packed.data(), stripSize, target)) {
+  if (ScaleRows(strips.data(), stripSize, target) !=
+      ScaleRows(whole.pixels.get(), stripSize, target)) {
     tonquil::fuzz::Fail("scaled strips differ");
   }
   return 0;

@@ -8,11 +8,14 @@
 
 namespace tonquil {
 
-// Reads, of an ICNS file, the largest image that decodes (pixel area, first in the file among
-// equals), for a system without an ICNS decoder: packed 24-bit images (is32, il32, ih32, it32)
-// with their 8-bit masks, and PNG images, which `decodePng` decodes. The file is checked as
-// IcnsImageEntries checks it; other image types (1-, 4- and 8-bit, JPEG 2000, ARGB) are passed
-// over. Null when none decodes.
+// Reads, of an ICNS file, the largest image that decodes (pixel area, then colour depth, first
+// in the file among equals). Every image type: the classic 1-bit ones (ICON; ICN#, icm#, ics#,
+// ich# with their masks), the 4- and 8-bit ones in the Mac's standard colours (masked by the
+// 1-bit entry of their size where there is one), the packed 24-bit ones (is32, il32, ih32, it32)
+// with their 8-bit masks, ARGB (ic04, ic05, icsb) and PNG, which `decodePng` decodes. JPEG 2000
+// and other entries are passed over, and of a type only its first entry counts, so a file of
+// many entries costs no more than one of each type. Null when the file has no ICNS header, an
+// entry claims more bytes than the file holds, or no image decodes.
 RgbPicture ReadLargestIcns(
     std::span<const std::uint8_t> file,
     const std::function<RgbPicture(std::span<const std::uint8_t>)>& decodePng);

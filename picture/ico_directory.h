@@ -15,7 +15,14 @@ struct IconEntry {
   std::int64_t height = 0;
   int depth = 0;             // bits per pixel
   std::uint32_t offset = 0;  // where the image starts in the file
-  bool png = false;          // a PNG file rather than a BMP image
+  std::uint32_t size = 0;    // its bytes, as the directory gives them
+  // The bytes a decoder may read: up to the next image or the file's end, since the directories
+  // of real cursors understate the size.
+  std::uint32_t room = 0;
+  bool png = false;  // a PNG file rather than a BMP image
+  // False for an image passed over unread: its bytes lie outside the file or in the directory,
+  // overlap another image's, or are those of an image listed before.
+  bool readable = true;
 };
 
 inline constexpr int kIconType = 1;
@@ -27,11 +34,15 @@ std::optional<std::vector<IconEntry>> ReadIconDirectory(std::span<const std::uin
                                                         int type);
 
 // The order in which the images are tried: the largest first (pixel area, then colour depth),
-// those above the picture limit left out.
+// those above the picture limit and those not readable left out.
 std::vector<int> IconTryOrder(const std::vector<IconEntry>& entries);
 
-// BMP images of fewer than 32 bits rely on their AND mask for transparency, which Qt's reader
-// drops; those are read by ReadIconBmp. 32-bit ones carry alpha of their own.
-inline bool IsMaskedBmpEntry(const IconEntry& entry) { return !entry.png && entry.depth != 32; }
+// Where a decoder reads one image: its room; nothing for an image not readable. The rooms of
+// the images tried never overlap, so trying them all reads the file at most once.
+std::span<const std::uint8_t> IconEntryData(std::span<const std::uint8_t> file,
+                                            const IconEntry& entry);
+
+// BMP images, of any depth, are read by ReadIconBmp; PNG ones by the PNG decoder.
+inline bool IsMaskedBmpEntry(const IconEntry& entry) { return !entry.png; }
 
 }  // namespace tonquil

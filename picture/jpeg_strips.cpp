@@ -1,12 +1,16 @@
-// JPEG a few rows at a time with libjpeg, set up as Qt's JPEG reader sets it up, so the pixels
-// and the damaged-file results are the ones of the whole-picture path.
+// JPEG with libjpeg, a few rows at a time or whole, set up as Qt's JPEG reader was set up when
+// the window used it, so the pixels and the damaged-file results stayed the same. No marker is
+// kept (libjpeg skips every marker it is not asked to save), so comments and profiles cost
+// nothing.
 // jpeglib.h uses size_t and FILE without declaring them.
 #include <cstddef>
 #include <cstdio>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <new>
 #include <vector>
 
 #include "picture_limits.h"
@@ -91,7 +95,7 @@ class JpegStripDecoder final : public StripDecoder {
   ~JpegStripDecoder() override { jpeg_destroy_decompress(&info_); }
 
   bool ReadHeader() override {
-    if (setjmp(errors_.jump) != 0) throw PictureLoadError();
+    if (setjmp(errors_.jump) != 0) Fail();
     jpeg_read_header(&info_, TRUE);
     if (!FitsPictureLimit(info_.image_width, info_.image_height)) throw PictureLoadError();
     switch (info_.num_components) {
@@ -111,13 +115,19 @@ class JpegStripDecoder final : public StripDecoder {
     return true;
   }
 
+  // After libjpeg's error: running out of memory stays itself, so the caller can say so.
+  [[noreturn]] void Fail() const {
+    if (errors_.manager.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
+    throw PictureLoadError();
+  }
+
   PictureSize size() const override {
     return {static_cast<std::int64_t>(info_.output_width),
             static_cast<std::int64_t>(info_.output_height)};
   }
 
   void Start(PictureSize wanted, bool allowSmaller) override {
-    if (setjmp(errors_.jump) != 0) throw PictureLoadError();
+    if (setjmp(errors_.jump) != 0) Fail();
     // Four-channel pixels multiply two channels, which averaging cannot undo: full size only.
     if (allowSmaller && info_.num_components != 4) ChooseScale(wanted);
     jpeg_start_decompress(&info_);
@@ -127,7 +137,7 @@ class JpegStripDecoder final : public StripDecoder {
   }
 
   void ReadRows(std::uint32_t* rows, std::int64_t count) override {
-    if (setjmp(errors_.jump) != 0) throw PictureLoadError();
+    if (setjmp(errors_.jump) != 0) Fail();
     const JDIMENSION width = info_.output_width;
     for (std::int64_t y = 0; y < count; ++y) {
       std::uint32_t* out = rows + y * width;
@@ -144,7 +154,7 @@ class JpegStripDecoder final : public StripDecoder {
         for (JDIMENSION x = 0; x < width; ++x) out[x] = 0xFF000000u | in[x] * 0x010101u;
         continue;
       }
-      // Qt reads four-channel JPEGs as inverted CMYK (what Adobe writes).
+      // Four-channel JPEGs are read as inverted CMYK (what Adobe writes), as the window always has.
       for (JDIMENSION x = 0; x < width; ++x, in += 4) {
         const std::uint32_t k = in[3];
         out[x] = 0xFF000000u | (k * in[0] / 255) << 16 | (k * in[1] / 255) << 8 | (k * in[2] / 255);
@@ -170,7 +180,7 @@ class JpegStripDecoder final : public StripDecoder {
   }
 
   void Finish() override {
-    if (setjmp(errors_.jump) != 0) throw PictureLoadError();
+    if (setjmp(errors_.jump) != 0) Fail();
     jpeg_finish_decompress(&info_);
   }
 
@@ -185,6 +195,12 @@ class JpegStripDecoder final : public StripDecoder {
 
 std::unique_ptr<StripDecoder> MakeJpegStripDecoder(InputStream& input) {
   return std::make_unique<JpegStripDecoder>(input);
+}
+
+RgbPicture DecodeJpeg(ByteSource& source) {
+  InputStream input(source);
+  const auto decoder = std::make_unique<JpegStripDecoder>(input);
+  return DecodeWhole(*decoder);
 }
 
 }  // namespace tonquil

@@ -6,32 +6,34 @@
 #include <vector>
 
 #include "area_scaler.h"
+#include "byte_source.h"
+#include "rgb_picture.h"
 
 namespace tonquil {
 
-// A picture's bytes read from a descriptor through a buffer of our own. Until Forget() it keeps
-// every byte it has handed out, so a decoder that gives up can pass them on to another.
+// A picture's bytes as a decoder takes them. Until Forget() it keeps every byte it has handed
+// out, so that when a decoder gives up on standard input, another can start from the top.
 class InputStream {
  public:
-  explicit InputStream(int fd) : fd_(fd) {}
+  explicit InputStream(ByteSource& source, bool keeping = false)
+      : source_(source), keeping_(keeping) {}
 
-  // Up to `size` bytes; 0 at the end. A read error counts as the end, as for the whole-picture
-  // decoders, which see a device that stops giving bytes.
+  // Up to `size` bytes; 0 at the end. A read error counts as the end.
   std::size_t Read(unsigned char* buffer, std::size_t size);
 
   const std::vector<unsigned char>& kept() const { return kept_; }
   void Forget();
 
  private:
-  int fd_;
-  bool keeping_ = true;
+  ByteSource& source_;
+  bool keeping_;
   bool ended_ = false;
   std::vector<unsigned char> kept_;
 };
 
 // Decodes a picture a few rows at a time into opaque 32-bit pixels (0xFFRRGGBB, transparency
 // composited over white), the same pixels the whole-picture loading gives. Every failure throws
-// PictureLoadError.
+// PictureLoadError, except running out of memory, which throws std::bad_alloc.
 class StripDecoder {
  public:
   virtual ~StripDecoder() = default;
@@ -51,5 +53,13 @@ class StripDecoder {
 
 std::unique_ptr<StripDecoder> MakeJpegStripDecoder(InputStream& input);
 std::unique_ptr<StripDecoder> MakePngStripDecoder(InputStream& input);
+
+// Every row of a picture at once, through the decoder whose header is still to be read.
+RgbPicture DecodeWhole(StripDecoder& decoder);
+
+// The whole picture through the same decoders and settings, interlaced PNGs included; hasAlpha
+// is false. Throws PictureLoadError on any failure, std::bad_alloc when memory runs out.
+RgbPicture DecodeJpeg(ByteSource& source);
+RgbPicture DecodePng(ByteSource& source);
 
 }  // namespace tonquil

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "picture_limits.h"
@@ -44,23 +46,24 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// The strings of an XPM3 file: every C string literal of the array, comments skipped.
-std::optional<std::vector<std::string_view>> Xpm3Strings(std::string_view text) {
+// The strings of a C (XPM3, XPM1) or Lisp array from `text` on: every string literal up to the
+// array's end, comments skipped (C's, or Lisp's ';' to the end of the line).
+std::optional<std::vector<std::string_view>> QuotedStrings(std::string_view text, bool lisp) {
   std::vector<std::string_view> strings;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (text.compare(i, 2, "/*") == 0) {
+    if (!lisp && text.compare(i, 2, "/*") == 0) {
       const std::size_t end = text.find("*/", i + 2);
       if (end == std::string_view::npos) return std::nullopt;
       i = end + 2;
-    } else if (text.compare(i, 2, "//") == 0) {
+    } else if ((!lisp && text.compare(i, 2, "//") == 0) || (lisp && text[i] == ';')) {
       i = text.find('\n', i);
     } else if (text[i] == '"') {
       const std::size_t end = text.find('"', i + 1);
       if (end == std::string_view::npos) return std::nullopt;
       strings.push_back(text.substr(i + 1, end - i - 1));
       i = end + 1;
-    } else if (text[i] == '}') {
+    } else if (text[i] == (lisp ? ')' : '}')) {
       return strings;
     } else {
       ++i;
@@ -69,14 +72,15 @@ std::optional<std::vector<std::string_view>> Xpm3Strings(std::string_view text) 
   return strings;
 }
 
+// XPM2's lines after the "! XPM2" line; lines that start with '!' are comments.
 std::vector<std::string_view> Xpm2Strings(std::string_view text) {
   std::vector<std::string_view> lines;
-  text.remove_prefix(std::min(text.size(), text.find('\n') + 1));  // the "! XPM2" line
+  text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
   while (!text.empty()) {
     const std::size_t end = std::min(text.size(), text.find('\n'));
     std::string_view line = text.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
+    if (!line.starts_with('!')) lines.push_back(line);
     text.remove_prefix(std::min(text.size(), end + 1));
   }
   return lines;
@@ -188,60 +192,139 @@ class ColourMap {
   std::unordered_map<std::string_view, std::uint32_t> map_;
 };
 
-}  // namespace
+struct XpmHeader {
+  int width = 0;
+  int height = 0;
+  int colours = 0;
+  int charsPerPixel = 0;
+};
 
-RgbPicture ReadXpm(std::span<const std::uint8_t> file) {
-  const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
-  std::optional<std::vector<std::string_view>> strings;
-  if (text.starts_with("! XPM2")) {
-    strings = Xpm2Strings(text);
-  } else if (SkipSpace(text).starts_with("/* XPM */")) {
-    strings = Xpm3Strings(text);
+// Counts that the file's size can hold: every colour and pixel takes its characters there, so a
+// header that claims more fails before anything is allocated for it.
+bool HeaderFits(const XpmHeader& header, std::size_t fileSize) {
+  if (header.colours <= 0 || header.charsPerPixel <= 0 ||
+      header.charsPerPixel > kMaxCharsPerPixel || !FitsPictureLimit(header.width, header.height)) {
+    return false;
   }
-  if (!strings || strings->empty()) return {};
+  const auto size = static_cast<std::int64_t>(fileSize);
+  const std::int64_t cpp = header.charsPerPixel;
+  return header.colours <= size / cpp && header.width <= size / cpp &&
+         header.height <= size / (cpp * header.width);
+}
 
-  const std::vector<std::string_view> values = Words((*strings)[0]);
-  if (values.size() < 4) return {};
-  const auto width = Number(values[0]);
-  const auto height = Number(values[1]);
-  const auto colours = Number(values[2]);
-  const auto charsPerPixel = Number(values[3]);
-  if (!width || !height || !colours || !charsPerPixel || *colours == 0 || *charsPerPixel == 0 ||
-      *charsPerPixel > kMaxCharsPerPixel || !FitsPictureLimit(*width, *height)) {
-    return {};
+using ColourEntry = std::pair<std::string_view, std::uint32_t>;
+
+// The picture of `rows` (at least header.height of them) in the colours given.
+RgbPicture Assemble(const XpmHeader& header, const std::vector<ColourEntry>& colours,
+                    std::span<const std::string_view> rows) {
+  const auto cpp = static_cast<std::size_t>(header.charsPerPixel);
+  const auto height = static_cast<std::size_t>(header.height);
+  if (colours.size() != static_cast<std::size_t>(header.colours) || rows.size() < height) return {};
+  const std::size_t rowChars = static_cast<std::size_t>(header.width) * cpp;
+  for (std::size_t y = 0; y < height; ++y) {
+    if (rows[y].size() < rowChars) return {};
   }
-  const std::size_t cpp = static_cast<std::size_t>(*charsPerPixel);
-  const auto colourCount = static_cast<std::size_t>(*colours);
-  const auto rows = static_cast<std::size_t>(*height);
-  if (strings->size() - 1 < colourCount || strings->size() - 1 - colourCount < rows) return {};
-
-  ColourMap map(*charsPerPixel);
+  ColourMap map(header.charsPerPixel);
   bool transparent = false;
-  for (std::size_t i = 1; i <= colourCount; ++i) {
-    const std::string_view line = (*strings)[i];
-    if (line.size() < cpp) return {};
-    const auto colour = LineColour(line.substr(cpp));
-    if (!colour) return {};
-    transparent = transparent || *colour == kTransparent;
-    map.Add(line.substr(0, cpp), *colour);
+  for (const auto& [chars, colour] : colours) {
+    if (chars.size() != cpp) return {};
+    transparent = transparent || colour == kTransparent;
+    map.Add(chars, colour);
   }
-
-  const std::size_t rowChars = static_cast<std::size_t>(*width) * cpp;
-  for (std::size_t y = 0; y < rows; ++y) {
-    if ((*strings)[1 + colourCount + y].size() < rowChars) return {};
-  }
-  RgbPicture picture = AllocatePicture(*width, *height);
+  RgbPicture picture = AllocatePicture(header.width, header.height);
   picture.hasAlpha = transparent;
-  for (int y = 0; y < *height; ++y) {
-    const std::string_view row = (*strings)[1 + colourCount + static_cast<std::size_t>(y)];
+  for (int y = 0; y < header.height; ++y) {
+    const std::string_view row = rows[static_cast<std::size_t>(y)];
     std::uint32_t* out = picture.Row(y);
-    for (int x = 0; x < *width; ++x) {
+    for (int x = 0; x < header.width; ++x) {
       const auto colour = map.Find(row.substr(static_cast<std::size_t>(x) * cpp, cpp));
       if (!colour) return {};
       out[x] = *colour;
     }
   }
   return picture;
+}
+
+// XPM3, XPM2 and Lisp: a string of values, one per colour (its characters, then keys and
+// values), one per row.
+RgbPicture ReadStrings(const std::vector<std::string_view>& strings, std::size_t fileSize) {
+  if (strings.empty()) return {};
+  const std::vector<std::string_view> values = Words(strings[0]);
+  if (values.size() < 4) return {};
+  const auto width = Number(values[0]);
+  const auto height = Number(values[1]);
+  const auto colourCount = Number(values[2]);
+  const auto charsPerPixel = Number(values[3]);
+  if (!width || !height || !colourCount || !charsPerPixel) return {};
+  const XpmHeader header{*width, *height, *colourCount, *charsPerPixel};
+  if (!HeaderFits(header, fileSize)) return {};
+  const auto count = static_cast<std::size_t>(header.colours);
+  const auto cpp = static_cast<std::size_t>(header.charsPerPixel);
+  if (strings.size() - 1 < count) return {};
+  std::vector<ColourEntry> colours;
+  colours.reserve(count);
+  for (std::size_t i = 1; i <= count; ++i) {
+    const std::string_view line = strings[i];
+    if (line.size() < cpp) return {};
+    const auto colour = LineColour(line.substr(cpp));
+    if (!colour) return {};
+    colours.emplace_back(line.substr(0, cpp), *colour);
+  }
+  return Assemble(header, colours, std::span(strings).subspan(1 + count));
+}
+
+// XPM version 1: the counts as #defines, then a C array of character and colour pairs and one of
+// rows.
+RgbPicture ReadVersion1(std::string_view text) {
+  XpmHeader header;
+  bool versionOne = false;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t end = std::min(rest.size(), rest.find('\n'));
+    const std::vector<std::string_view> words = Words(rest.substr(0, end));
+    rest.remove_prefix(std::min(rest.size(), end + 1));
+    if (words.size() != 3 || words[0] != "#define") continue;
+    const auto value = Number(words[2]);
+    if (!value) return {};
+    const std::string_view name = words[1];
+    if (name.ends_with("_format")) versionOne = *value == 1;
+    if (name.ends_with("_width")) header.width = *value;
+    if (name.ends_with("_height")) header.height = *value;
+    if (name.ends_with("_ncolors")) header.colours = *value;
+    if (name.ends_with("_chars_per_pixel")) header.charsPerPixel = *value;
+  }
+  if (!versionOne || !HeaderFits(header, text.size())) return {};
+  const std::size_t colourArray = text.find("_colors[]");
+  const std::size_t pixelArray = text.find("_pixels[]");
+  if (colourArray == std::string_view::npos || pixelArray == std::string_view::npos) return {};
+  const auto pairs = QuotedStrings(text.substr(colourArray), false);
+  const auto rows = QuotedStrings(text.substr(pixelArray), false);
+  if (!pairs || !rows || pairs->size() % 2 != 0) return {};
+  std::vector<ColourEntry> colours;
+  for (std::size_t i = 0; i < pairs->size(); i += 2) {
+    const auto colour = ColourValue((*pairs)[i + 1]);
+    if (!colour) return {};
+    colours.emplace_back((*pairs)[i], *colour);
+  }
+  return Assemble(header, colours, *rows);
+}
+
+}  // namespace
+
+RgbPicture ReadXpm(std::span<const std::uint8_t> file) {
+  const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+  const std::string_view start = SkipSpace(text);
+  std::optional<std::vector<std::string_view>> strings;
+  if (text.starts_with("! XPM2")) {
+    strings = Xpm2Strings(text);
+  } else if (start.starts_with("/* XPM */")) {
+    strings = QuotedStrings(start, false);
+  } else if (start.starts_with("; XPM2 Lisp")) {
+    strings = QuotedStrings(start, true);
+  } else if (start.starts_with("#define")) {
+    return ReadVersion1(text);
+  }
+  if (!strings) return {};
+  return ReadStrings(*strings, file.size());
 }
 
 }  // namespace tonquil

@@ -1,9 +1,11 @@
 #include "box_dialog.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -83,7 +85,10 @@ int RunBox(const BoxContent& content) {
 
 int BoxDialog::Run() {
   answer_ = closeAnswer_;
+  const QPointer<QWidget> before = QApplication::activeWindow();
   exec();
+  // Without a window manager nobody else gives the keyboard back to the window that had it.
+  if (before != nullptr) before->activateWindow();
   return answer_;
 }
 

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "rgb_picture.h"
+
 // Shows a picture at its natural size from the top-left corner, cut to the control's size.
 // Without a picture it draws nothing, so the window's background shows through.
 class ImageControl : public QWidget {
@@ -11,13 +13,16 @@ class ImageControl : public QWidget {
  public:
   explicit ImageControl(QWidget* parent = nullptr);
 
-  void SetPicture(QImage picture);
+  void SetPicture(tonquil::RgbPicture picture);
   // The held picture; the conversion repaints it in place.
-  QImage& Picture() { return picture_; }
+  tonquil::RgbPicture& Held() { return picture_; }
+  // The held picture as it is painted, on the same pixels.
+  const QImage& Picture() const { return shown_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage picture_;
+  tonquil::RgbPicture picture_;
+  QImage shown_;
 };

@@ -2,16 +2,13 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "load_picture.h"
 
 // Image1 on Win32: shows a picture at its natural size from the top-left corner, cut to the
 // control's size; without a picture it shows the window's background.
 class ImageControl {
  public:
-  // Whatever the picture loader gives.
-  using Picture = decltype(tonquil::LoadPicture(std::string()));
+  using Picture = tonquil::RgbPicture;
 
   ImageControl(HWND parent, int left, int top, int width, int height);
   ImageControl(const ImageControl&) = delete;

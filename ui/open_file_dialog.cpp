@@ -1,6 +1,7 @@
 #include "open_file_dialog.h"
 
 #include <QCompleter>
+#include <QFileInfo>
 #include <QLineEdit>
 
 OpenFileDialog::OpenFileDialog(QWidget* parent, const QString& caption)
@@ -9,6 +10,17 @@ OpenFileDialog::OpenFileDialog(QWidget* parent, const QString& caption)
 }
 
 QLineEdit* OpenFileDialog::NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+// A confirmed folder is entered rather than chosen; the name box is then emptied for the name of
+// a file in it, as the Windows dialog does.
+void OpenFileDialog::accept() {
+  const QStringList chosen = selectedFiles();
+  const bool folder = chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir();
+  QFileDialog::accept();
+  if (folder && isVisible()) {
+    if (QLineEdit* nameEdit = NameEdit()) nameEdit->clear();
+  }
+}
 
 // While the dialog is away its name box has no completer: that hides the list and keeps a late
 // listing from showing it again.

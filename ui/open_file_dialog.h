@@ -6,15 +6,17 @@
 class QCompleter;
 class QLineEdit;
 
-// Qt's own file dialog, without the habit of its name box's completion list to stay up after the
-// dialog has closed (or to come up then, when the folder's listing arrives late), where it holds
-// the mouse and takes the next click in the window.
+// Qt's own file dialog, without two habits of its name box: its completion list stays up after the
+// dialog has closed (or comes up then, when the folder's listing arrives late), where it holds
+// the mouse and takes the next click in the window; and a folder typed there and confirmed stays
+// in it once the dialog has moved there, so the name typed next is appended to it.
 class OpenFileDialog : public QFileDialog {
   Q_OBJECT
 
  public:
   OpenFileDialog(QWidget* parent, const QString& caption);
 
+  void accept() override;
   void done(int result) override;
 
  protected:

@@ -1,14 +1,18 @@
 #pragma once
 
-// The little that the error report and the program's end need of the toolkit, one source per
-// toolkit (toolkit_qt.cpp, toolkit_windows.cpp).
+// The little that the event loop, the error report and the program's end need of the toolkit,
+// one source per toolkit (toolkit_qt.cpp, toolkit_windows.cpp).
 
 namespace tonquil {
 
 // Cancels the mouse capture, if a window holds it (a button held down, for instance).
 void ReleaseMouseCapture();
 
-// Makes the event loop stop once the events already waiting have been handled.
+// The program's one event loop; returns once StopEventLoop has stopped it.
+int RunEventLoop();
+
+// Makes the event loop stop once the events already waiting have been handled. A box that one
+// of them shows runs its own loop and still waits for its answer.
 void StopEventLoop();
 
 }  // namespace tonquil

@@ -42,6 +42,8 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint) {
   setupUi(this);
+  // The first focus goes where the tab order starts, as on Windows.
+  Open->setFocus();
 
   OpenDialog1 = new OpenFileDialog(this, property("openDialogTitle").toString());
   OpenDialog1->setObjectName("OpenDialog1");
@@ -87,6 +89,8 @@ bool TForm1::RunOpenDialog(std::string& fileName) {
   }
   const bool confirmed =
       OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
+  // Without a window manager nobody else gives the keyboard back to the window.
+  activateWindow();
   lastUseCancelled_ = !confirmed;
   if (!confirmed) return false;
   lastChosenFile_ = OpenDialog1->selectedFiles().constFirst();
@@ -95,10 +99,10 @@ bool TForm1::RunOpenDialog(std::string& fileName) {
 }
 
 void TForm1::LoadIntoImage(const std::string& fileName) {
-  Image1->SetPicture(tonquil::LoadPicture(QString::fromStdString(fileName)));
+  Image1->SetPicture(tonquil::LoadPicture(fileName));
 }
 
-tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Picture()); }
+tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Held()); }
 
 void TForm1::RepaintImage() { Image1->update(); }
 

@@ -1,12 +1,14 @@
-// The Linux tonquil-cli and tonquil-cli.exe under wine over the same pictures: lossless formats
-// give the same bytes, JPEG (each system's own decoder) stays within a few gray levels, and a
-// damaged file gives each of them a sound result.
+// The Linux tonquil-cli and tonquil-cli.exe under wine give the same result for the same input:
+// the same exit code, the same text art and the same message, over every picture of the public
+// suites, the samples made here and a sweep of damaged samples.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QPainter>
-#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,14 +16,13 @@
 #include "cli_harness.h"
 #include "level_codes.h"
 #include "picture_fixtures.h"
+#include "picture_suites.h"
 #include "sample_pictures.h"
 
 namespace tonquil::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool IsJpeg(const std::string& fileName) { return fileName.ends_with(".jpg"); }
 
 // Smooth colours over the whole range, as photographs have.
 QImage Plasma(int width, int height) {
@@ -38,17 +39,14 @@ QImage Plasma(int width, int height) {
 struct Picture {
   std::string fileName;
   QByteArray bytes;
-  // How many gray levels apart the two may be: 0 asks for the same bytes; -1 only reports.
-  int bound = 0;
 };
 
-// The samples of the damaged-picture sweep and the variants whose conversion to 32 bits each
-// decoder does its own way: 16-bit samples, gray, palettes with alpha, run-length BMP.
+// The samples of the damaged-picture sweep and the variants whose conversion to 32 bits a
+// decoder could do its own way: 16-bit samples, gray, palettes with alpha, run-length BMP, JPEG.
 std::vector<Picture> Pictures() {
   std::vector<Picture> pictures;
-  // Colours that change at every pixel meet each decoder's own chroma upsampling in full.
   for (const testing::Sample& sample : testing::Samples()) {
-    pictures.push_back({sample.fileName, sample.bytes, IsJpeg(sample.fileName) ? -1 : 0});
+    pictures.push_back({sample.fileName, sample.bytes});
   }
   const QImage varied = testing::Varied(7, 6);
   pictures.push_back(
@@ -69,120 +67,170 @@ std::vector<Picture> Pictures() {
                                                               9, 7, qRgb(200, 30, 60))})});
   pictures.push_back(
       {"png.cur", testing::IconFile(2, {testing::PngIconImage(testing::Varied(10, 9))})});
-  // Pixels that a run-length BMP skips have no colour of their own: each decoder gives its own.
   QFile delta(QString(TONQUIL_TEST_DATA_DIR) + "/bmp-rle8-delta.bmp");
   EXPECT_TRUE(delta.open(QIODevice::ReadOnly));
-  pictures.push_back({"bmp-rle8-delta.bmp", delta.readAll(), -1});
-  pictures.push_back({"plasma.jpg", testing::Encoded(Plasma(161, 97), "jpeg", 75), 8});
-  pictures.push_back({"plasma-q95.jpg", testing::Encoded(Plasma(161, 97), "jpeg", 95), 8});
+  pictures.push_back({"bmp-rle8-delta.bmp", delta.readAll()});
+  pictures.push_back({"plasma.jpg", testing::Encoded(Plasma(161, 97), "jpeg", 75)});
+  pictures.push_back({"plasma-q95.jpg", testing::Encoded(Plasma(161, 97), "jpeg", 95)});
   return pictures;
 }
+
+// One conversion to run on both systems: `label` names it in reports.
+struct Conversion {
+  std::string label;
+  fs::path folder;  // the working folder
+  std::vector<std::string> arguments;
+  std::optional<fs::path> standardInput;
+};
 
 struct Results {
   CliResult linux;
   CliResult windows;
 };
 
-Results ConvertOnBoth(const Scratch& scratch, const std::vector<std::string>& arguments,
-                      const std::optional<fs::path>& input = std::nullopt) {
-  CliSettings settings = SettingsFor(scratch);
-  settings.standardInput = input;
-  settings.build = CliBuild::kLinux;
-  Results results{RunCli(arguments, settings), {}};
-  settings.build = CliBuild::kWindows;
-  results.windows = RunCli(arguments, settings);
+// Each wine start costs most of a run, so several tonquil-cli.exe run at once.
+constexpr std::size_t kWineAtOnce = 4;
+
+std::vector<Results> RunOnBoth(const Scratch& scratch, const std::vector<Conversion>& runs) {
+  std::vector<Results> results(runs.size());
+  const auto settingsFor = [&](const Conversion& run, CliBuild build, std::size_t slot) {
+    CliSettings settings = SettingsFor(scratch);
+    settings.workingDirectory = run.folder;
+    settings.standardInput = run.standardInput;
+    settings.build = build;
+    settings.captureDirectory = scratch.capture() / ("slot" + std::to_string(slot));
+    fs::create_directories(settings.captureDirectory);
+    return settings;
+  };
+  struct Started {
+    std::size_t index;
+    CliSettings settings;
+    pid_t child;
+  };
+  std::deque<Started> running;
+  const auto finishOldest = [&] {
+    Started started = running.front();
+    running.pop_front();
+    CliResult result = WaitForCli(started.child, started.settings);
+    // tonquil-cli never fails without saying why on standard error; exit 1 without a word there
+    // is wine failing now and then to start the program (its own messages silenced, though once
+    // it left 129 bytes on standard output). Once more.
+    if (result.exitCode == 1 && result.err.empty()) {
+      result = RunCli(runs[started.index].arguments, started.settings);
+    }
+    results[started.index].windows = result;
+  };
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (running.size() == kWineAtOnce) finishOldest();
+    // The slot of the run just finished, or a new one: never one still in use.
+    std::size_t slot = i % (kWineAtOnce + 1);
+    const CliSettings settings = settingsFor(runs[i], CliBuild::kWindows, slot);
+    running.push_back({i, settings, StartCli(runs[i].arguments, settings)});
+    results[i].linux =
+        RunCli(runs[i].arguments, settingsFor(runs[i], CliBuild::kLinux, kWineAtOnce + 1));
+  }
+  while (!running.empty()) finishOldest();
   return results;
 }
 
-Results ConvertOnBoth(const Scratch& scratch, const std::string& fileName) {
-  return ConvertOnBoth(scratch, {"--table", "levels.txt", fileName});
+// Fails the test where the two differ.
+void ExpectAgreement(const std::vector<Conversion>& runs, const std::vector<Results>& results) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const CliResult& linux = results[i].linux;
+    const CliResult& windows = results[i].windows;
+    // Each system ran: text art, or a message.
+    EXPECT_TRUE(!linux.out.empty() || !linux.err.empty())
+        << runs[i].label << ": Linux said nothing";
+    EXPECT_TRUE(!windows.out.empty() || !windows.err.empty())
+        << runs[i].label << ": Windows said nothing";
+    EXPECT_EQ(windows.exitCode, linux.exitCode) << runs[i].label;
+    EXPECT_EQ(windows.signal, linux.signal) << runs[i].label;
+    EXPECT_EQ(windows.err, linux.err) << runs[i].label;
+    EXPECT_TRUE(windows.out == linux.out)
+        << runs[i].label << ": different text art (" << windows.out.size() << " bytes on Windows, "
+        << linux.out.size() << " on Linux)";
+  }
 }
 
-TEST(SystemsAgree, LosslessPicturesGiveTheSameBytesAndPhotographicJpegStaysWithinEightLevels) {
+TEST(SystemsAgree, OnEveryPictureOfTheSuites) {
+  const std::optional<fs::path> folder = PictureSuitesFolder();
+  if (!folder) {
+    GTEST_SKIP() << "no picture suites at " << PictureSuitesPath().string()
+                 << " (TONQUIL_SUITES names their folder)";
+  }
   Scratch scratch;
   WriteBytes(scratch / "levels.txt", LevelTableText());
-  for (const Picture& picture : Pictures()) {
-    SCOPED_TRACE(picture.fileName);
-    WriteBytes(scratch / picture.fileName, picture.bytes.toStdString());
-    const Results results = ConvertOnBoth(scratch, picture.fileName);
-    ASSERT_EQ(results.linux.exitCode, 0) << results.linux.err;
-    ASSERT_EQ(results.windows.exitCode, 0) << results.windows.err;
-    if (picture.bound == 0) {
-      EXPECT_EQ(results.windows.out, results.linux.out);
-      continue;
-    }
-    const std::vector<int> linux = LevelsOfArt(results.linux.out);
-    const std::vector<int> windows = LevelsOfArt(results.windows.out);
-    ASSERT_EQ(windows.size(), linux.size());
-    int largest = 0;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < linux.size(); ++i) {
-      const int difference = std::abs(linux[i] - windows[i]);
-      largest = std::max(largest, difference);
-      differing += difference != 0 ? 1 : 0;
-    }
-    if (picture.bound > 0) {
-      EXPECT_LE(largest, picture.bound);
-    }
-    std::cout << picture.fileName << ": " << linux.size() << " pixels, largest difference "
-              << largest << " levels, " << differing << " pixels differ ("
-              << 100.0 * static_cast<double>(differing) / static_cast<double>(linux.size())
-              << " %)\n";
+  std::vector<Conversion> runs;
+  for (const std::string& relative : SuitePictures(*folder)) {
+    const fs::path path = *folder / relative;
+    runs.push_back({relative,
+                    path.parent_path(),
+                    {"--table", (scratch / "levels.txt").string(), path.filename().string()},
+                    std::nullopt});
   }
+  ASSERT_FALSE(runs.empty());
+  ExpectAgreement(runs, RunOnBoth(scratch, runs));
+}
+
+TEST(SystemsAgree, SamplesGiveTheSameBytes) {
+  Scratch scratch;
+  WriteBytes(scratch / "levels.txt", LevelTableText());
+  std::vector<Conversion> runs;
+  for (const Picture& picture : Pictures()) {
+    WriteBytes(scratch / picture.fileName, picture.bytes.toStdString());
+    runs.push_back({picture.fileName,
+                    scratch.work(),
+                    {"--table", "levels.txt", picture.fileName},
+                    std::nullopt});
+  }
+  ExpectAgreement(runs, RunOnBoth(scratch, runs));
 }
 
 // Scaling is shared code: after the same decoding both systems give the same bytes, whether the
 // picture comes from a file or from standard input.
-TEST(SystemsAgree, ScaledLosslessPicturesGiveTheSameBytes) {
+TEST(SystemsAgree, ScaledSamplesGiveTheSameBytes) {
   Scratch scratch;
   WriteBytes(scratch / "levels.txt", LevelTableText());
+  std::vector<Conversion> runs;
   for (const Picture& picture : Pictures()) {
-    if (picture.bound != 0) continue;
     WriteBytes(scratch / picture.fileName, picture.bytes.toStdString());
     const std::string extension = picture.fileName.substr(picture.fileName.rfind('.') + 1);
-    struct Run {
-      std::vector<std::string> arguments;
-      bool fromInput;
+    const std::vector<std::string> table{"--table", "levels.txt"};
+    const auto with = [&](std::vector<std::string> arguments) {
+      arguments.insert(arguments.begin(), table.begin(), table.end());
+      return arguments;
     };
-    const Run runs[] = {
-        {{"--width", "37", picture.fileName}, false},
-        {{"--height", "150", picture.fileName}, false},
-        {{"--width", "9", "--height", "61", "--format", extension, "-"}, true},
-    };
-    for (const Run& run : runs) {
-      std::vector<std::string> arguments{"--table", "levels.txt"};
-      arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
-      SCOPED_TRACE(picture.fileName + " " + arguments[3]);
-      const Results results = ConvertOnBoth(
-          scratch, arguments,
-          run.fromInput ? std::optional<fs::path>(scratch / picture.fileName) : std::nullopt);
-      ASSERT_EQ(results.linux.exitCode, 0) << results.linux.err;
-      ASSERT_EQ(results.windows.exitCode, 0) << results.windows.err;
-      EXPECT_EQ(results.windows.out, results.linux.out);
-    }
+    runs.push_back({picture.fileName + " --width 37", scratch.work(),
+                    with({"--width", "37", picture.fileName}), std::nullopt});
+    runs.push_back({picture.fileName + " --height 150", scratch.work(),
+                    with({"--height", "150", picture.fileName}), std::nullopt});
+    runs.push_back({picture.fileName + " from standard input", scratch.work(),
+                    with({"--width", "9", "--height", "61", "--format", extension, "-"}),
+                    scratch / picture.fileName});
   }
+  ExpectAgreement(runs, RunOnBoth(scratch, runs));
 }
 
 // A result is sound when it is text art of the picture's rows or the one refusal line.
 std::string Judge(const CliResult& result, const std::string& fileName) {
-  // Standard error is judged by the failure table; here only the outcome counts.
   if (result.exitCode == 0 && !result.out.empty() && result.out.ends_with("\r\n")) {
     return "loaded";
   }
   if (result.exitCode == 1 && result.out.empty() &&
-      result.err.ends_with("tonquil-cli: " + fileName + ": Unsupported image format\n")) {
+      result.err == "tonquil-cli: " + fileName + ": Unsupported image format\n") {
     return "refused";
   }
   return "unsound (exit " + std::to_string(result.exitCode) + ", signal " +
          std::to_string(result.signal) + "): " + result.err;
 }
 
-// Every sample cut at eight lengths and with eight of its bytes inverted.
-TEST(SystemsAgree, DamagedPicturesGiveBothSystemsASoundResult) {
+// Every sample cut at eight lengths and with eight of its bytes inverted: both systems give the
+// same sound result.
+TEST(SystemsAgree, OnDamagedSamples) {
   Scratch scratch;
   WriteBytes(scratch / "levels.txt", LevelTableText());
-  int files = 0;
-  int disagreements = 0;
+  std::vector<Conversion> runs;
+  std::vector<std::string> fileNames;
   for (const testing::Sample& sample : testing::Samples()) {
     const QByteArray& bytes = sample.bytes;
     std::vector<std::pair<std::string, QByteArray>> damaged;
@@ -198,24 +246,24 @@ TEST(SystemsAgree, DamagedPicturesGiveBothSystemsASoundResult) {
       damaged.emplace_back("byte " + std::to_string(at) + " inverted", changed);
     }
     for (const auto& [what, content] : damaged) {
-      SCOPED_TRACE(std::string(sample.fileName) + " " + what);
-      const std::string fileName = std::to_string(files++) + "-" + sample.fileName;
+      const std::string fileName = std::to_string(runs.size()) + "-" + sample.fileName;
       WriteBytes(scratch / fileName, content.toStdString());
-      const Results results = ConvertOnBoth(scratch, fileName);
-      const std::string linux = Judge(results.linux, fileName);
-      const std::string windows = Judge(results.windows, fileName);
-      EXPECT_TRUE(linux == "loaded" || linux == "refused") << "Linux: " << linux;
-      EXPECT_TRUE(windows == "loaded" || windows == "refused") << "Windows: " << windows;
-      const bool sameArt = results.linux.out == results.windows.out;
-      if (linux != windows || (linux == "loaded" && !sameArt && !IsJpeg(sample.fileName))) {
-        ++disagreements;
-        std::cout << sample.fileName << ", " << what << ": Linux " << linux << ", Windows "
-                  << windows << (linux == windows ? " (different text art)" : "") << "\n";
-      }
-      fs::remove(scratch / fileName);
+      runs.push_back({std::string(sample.fileName) + " " + what,
+                      scratch.work(),
+                      {"--table", "levels.txt", fileName},
+                      std::nullopt});
+      fileNames.push_back(fileName);
     }
   }
-  std::cout << files << " damaged files, " << disagreements << " where the systems differ\n";
+  const std::vector<Results> results = RunOnBoth(scratch, runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string linux = Judge(results[i].linux, fileNames[i]);
+    const std::string windows = Judge(results[i].windows, fileNames[i]);
+    EXPECT_TRUE(linux == "loaded" || linux == "refused") << runs[i].label << ": Linux " << linux;
+    EXPECT_TRUE(windows == "loaded" || windows == "refused")
+        << runs[i].label << ": Windows " << windows;
+  }
+  ExpectAgreement(runs, results);
 }
 
 }  // namespace

@@ -10,11 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
+
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -84,7 +90,47 @@ std::string StandardErrorPath(const CliSettings& settings) {
   return (settings.captureDirectory / "stderr").string();
 }
 
+// Another user may not enter the folders above the build (a clone under /root, a home folder of
+// mode 700): that user runs a copy of the program in a folder open to all.
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(const fs::path& program) {
+    std::string pattern = (fs::temp_directory_path() / "tonquil-cli-program-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    path_ = folder_ / program.filename();
+    fs::copy_file(program, path_);
+    const auto openToAll = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder_, openToAll);
+    fs::permissions(path_, openToAll);
+  }
+  ~ProgramCopy() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path folder_;
+  fs::path path_;
+};
+
+std::string LinuxProgramFor(const std::optional<TestUser>& user) {
+  if (!user) return TONQUIL_CLI_PATH;
+  static const ProgramCopy copy{fs::path(TONQUIL_CLI_PATH)};
+  return copy.path().string();
+}
+
 }  // namespace
+
+fs::path WindowsProgram(const char* name) {
+  const char* bin = std::getenv("TONQUIL_WINDOWS_BIN");
+  return fs::path(bin != nullptr && *bin != '\0' ? bin : TONQUIL_WINDOWS_BIN) / name;
+}
 
 CliBuild DefaultCliBuild() {
 #ifdef TONQUIL_CLI_UNDER_WINE
@@ -96,9 +142,9 @@ CliBuild DefaultCliBuild() {
 
 pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
   const bool wine = settings.build == CliBuild::kWindows;
-  const std::string program = wine ? TONQUIL_WINE : TONQUIL_CLI_PATH;
+  const std::string program = wine ? TONQUIL_WINE : LinuxProgramFor(settings.user);
   std::vector<std::string> argumentStore{program};
-  if (wine) argumentStore.push_back(TONQUIL_WINDOWS_CLI_PATH);
+  if (wine) argumentStore.push_back(WindowsProgram("tonquil-cli.exe").string());
   argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argumentStore) argv.push_back(argument.data());
@@ -152,6 +198,10 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
       const rlimit limit{*settings.fileSizeLimit, *settings.fileSizeLimit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    if (settings.addressSpaceLimit) {
+      const rlimit limit{*settings.addressSpaceLimit, *settings.addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -160,10 +210,12 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
 
 CliResult WaitForCli(pid_t child, const CliSettings& settings) {
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  struct rusage usage {};
+  while (wait4(child, &status, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error("wait4 failed");
   }
   CliResult result;
+  result.peakKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (!settings.standardOutput) result.out = ReadBytes(StandardOutputPath(settings));
@@ -204,12 +256,13 @@ HeldByAnotherProgram::HeldByAnotherProgram(const fs::path& path, CliBuild build)
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  const std::string helper = WindowsProgram("tonquil-hold-file.exe").string();
   helper_ = fork();
   if (helper_ < 0) throw std::runtime_error("fork failed");
   if (helper_ == 0) {
     dup2(input[0], 0);
     dup2(output[1], 1);
-    const char* argv[] = {TONQUIL_WINE, TONQUIL_HOLD_FILE_PATH, path.c_str(), nullptr};
+    const char* argv[] = {TONQUIL_WINE, helper.c_str(), path.c_str(), nullptr};
     execv(argv[0], const_cast<char**>(argv));
     _exit(127);
   }
@@ -226,6 +279,48 @@ HeldByAnotherProgram::HeldByAnotherProgram(const fs::path& path, CliBuild build)
 HeldByAnotherProgram::~HeldByAnotherProgram() {
   if (helperInput_ >= 0) close(helperInput_);
   if (helper_ > 0) waitpid(helper_, nullptr, 0);
+}
+
+FedInput::FedInput(const Scratch& scratch) : path_(scratch.capture() / "input") {
+  if (mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  // A CLI that ends early must fail the test, not kill it.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+FedInput::~FedInput() {
+  if (fd_ >= 0) close(fd_);
+  unlink(path_.c_str());
+}
+
+void FedInput::Write(std::string_view bytes) {
+  // Opening without a reader fails at once (ENXIO): tried until the CLI has opened its end.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (fd_ < 0) {
+    fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ >= 0) break;
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error("the CLI never opened its standard input");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  while (!bytes.empty()) {
+    const ssize_t done = write(fd_, bytes.data(), bytes.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) throw std::runtime_error("the CLI stopped reading its standard input");
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+}
+
+bool AwaitFileStartingWith(const Scratch& scratch, const std::string& prefix) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : fs::directory_iterator(scratch.work())) {
+      if (entry.path().filename().string().starts_with(prefix)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
 }
 
 std::string ReadBytes(const fs::path& path) {
@@ -249,6 +344,27 @@ QImage WorkedExamplePicture() {
   picture.setPixel(1, 1, qRgb(128, 128, 128));
   picture.setPixel(2, 1, qRgb(48, 32, 16));
   return picture;
+}
+
+QImage NoisePicture(int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      row[x] = 0xff000000u | (state >> 8);
+    }
+  }
+  return picture;
+}
+
+std::string PngFileBytes(const QImage& picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) throw std::runtime_error("Qt cannot write a PNG");
+  return bytes.toStdString();
 }
 
 void SavePicture(const QImage& picture, const fs::path& path, const char* format) {

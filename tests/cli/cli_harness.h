@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_files.h"
@@ -48,10 +49,13 @@ struct TestUser {
 // nobody:nogroup when the tests run as root; nullopt for anyone else, whose own rights apply.
 std::optional<TestUser> UnprivilegedUser();
 
-// Which tonquil-cli a test runs: the Linux one, or tonquil-cli.exe of the windows-x64 build under
-// wine (a test binary built with TONQUIL_CLI_UNDER_WINE runs that one unless told otherwise).
+// Which tonquil-cli a test runs: the Linux one, or tonquil-cli.exe under wine, of the windows-x64
+// build or of the one TONQUIL_WINDOWS_BIN names (a test binary built with TONQUIL_CLI_UNDER_WINE
+// runs that one unless told otherwise).
 enum class CliBuild { kLinux, kWindows };
 CliBuild DefaultCliBuild();
+// A program of the Windows build under test: TONQUIL_WINDOWS_BIN, or the windows-x64 build's.
+std::filesystem::path WindowsProgram(const char* name);
 
 struct CliSettings {
   CliBuild build = DefaultCliBuild();
@@ -60,6 +64,7 @@ struct CliSettings {
   std::optional<std::string> standardOutput;  // a file to send stdout to instead of capturing it
   std::optional<std::filesystem::path> standardInput;  // default: /dev/null
   std::optional<rlim_t> fileSizeLimit;                 // RLIMIT_FSIZE in bytes
+  std::optional<rlim_t> addressSpaceLimit;             // RLIMIT_AS in bytes
   mode_t umask = 022;
   std::optional<TestUser> user;       // run as this user, with no supplementary groups
   int closedStandardDescriptors = 0;  // bit n: start with descriptor n closed
@@ -70,6 +75,7 @@ struct CliResult {
   int signal = 0;
   std::string out;
   std::string err;
+  long peakKiB = 0;  // the program's peak resident memory
 };
 
 // Runs the real tonquil-cli with `arguments`, without a display in its environment.
@@ -95,6 +101,28 @@ class HeldByAnotherProgram {
   pid_t helper_ = -1;
 };
 
+// Standard input from a FIFO that the test feeds by hand: a CLI that has read all it was given
+// waits for the rest, so the test acts while the program provably has not finished.
+class FedInput {
+ public:
+  explicit FedInput(const Scratch& scratch);  // the FIFO lies outside the work folder
+  ~FedInput();
+  FedInput(const FedInput&) = delete;
+  FedInput& operator=(const FedInput&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Once the CLI has opened its end; blocks until the CLI has taken all but a pipe's worth.
+  void Write(std::string_view bytes);
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+// Waits until a file of the work folder whose name starts with `prefix` exists; false after a
+// minute without one.
+bool AwaitFileStartingWith(const Scratch& scratch, const std::string& prefix);
+
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
@@ -102,6 +130,11 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 QImage WorkedExamplePicture();
 inline constexpr char kWorkedExampleTable[] = "##\r\n++\r\n..\r\n  \r\n";
 inline const std::string kWorkedExampleText("##++  \r\n  ++##\r\n", 16);
+
+// A picture of noise, which no format compresses: its file is about 3 bytes a pixel.
+QImage NoisePicture(int width, int height);
+// `picture` as a PNG file's bytes.
+std::string PngFileBytes(const QImage& picture);
 
 // Saves `picture` as `format` (default: the one its extension names); fails the test if Qt cannot.
 void SavePicture(const QImage& picture, const std::filesystem::path& path,

@@ -197,35 +197,23 @@ TEST(CliOutputFile, FifoIsWrittenInPlace) {
   }
 }
 
-// A signal that ends the CLI part-way leaves the old file and no temporary file.
+// A signal that ends the CLI part-way leaves the old file and no temporary file. Only the first
+// half of the picture reaches its standard input, so it is still writing when the signal lands.
 TEST(CliOutputFile, TerminatingSignalLeavesTheOldFile) {
   Scratch scratch;
-  QImage picture(1500, 1500, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    for (int x = 0; x < picture.width(); ++x) row[x] = qRgb(x % 256, y % 256, 99);
-  }
-  SavePicture(picture, scratch / "big.bmp");
+  const std::string png = PngFileBytes(NoisePicture(1000, 1000));
   WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
   WriteBytes(scratch / "art.txt", "the text art made before\r\n");
   const auto before = scratch.Snapshot();
-  const CliSettings settings = SettingsFor(scratch);
 
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    const pid_t child = StartCli({"--output", "art.txt", "big.bmp"}, settings);
-    bool temporarySeen = false;
-    for (;;) {
-      for (const auto& entry : fs::directory_iterator(scratch.work())) {
-        if (entry.path().filename().string().starts_with(".art.txt.")) temporarySeen = true;
-      }
-      siginfo_t info{};
-      const bool ended =
-          waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-          info.si_pid == child;
-      if (temporarySeen || ended) break;
-    }
-    ASSERT_TRUE(temporarySeen) << "the CLI ended before its temporary file was seen";
+    FedInput input(scratch);
+    CliSettings settings = SettingsFor(scratch);
+    settings.standardInput = input.path();
+    const pid_t child = StartCli({"--format", "png", "--output", "art.txt", "-"}, settings);
+    input.Write(std::string_view(png).substr(0, png.size() / 2));
+    ASSERT_TRUE(AwaitFileStartingWith(scratch, ".art.txt.")) << "no temporary file appeared";
     kill(child, signalNumber);
     const CliResult result = WaitForCli(child, settings);
     EXPECT_EQ(result.signal, signalNumber);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -43,18 +42,18 @@ struct Scale {
   std::optional<std::int64_t> height;
 };
 
-// What the whole-picture path gives: Qt's decoding of the whole file, then the same conversion.
-// None when that loading refuses the file.
+// What the whole-picture path gives: the loader's decoding of the whole file, then the same
+// conversion. None when that loading refuses the file.
 std::optional<std::string> WholePictureArt(const Scratch& scratch, const std::string& picture,
                                            Scale scale = {}) {
-  QImage image;
+  RgbPicture image;
   try {
-    image = LoadPicture(QString::fromStdString((scratch / picture).string()));
+    image = LoadPicture((scratch / picture).string());
   } catch (const PictureLoadError&) {
     return std::nullopt;
   }
   const GrayLevels levels = LoadGrayTable((scratch / "grayscale.txt").string());
-  const PictureSize size{image.width(), image.height()};
+  const PictureSize size{image.width, image.height};
   const std::string outputName = (scratch.capture() / "expected.txt").string();
   TextWriter output(outputName);
   StripConverter(levels, size, ScaledSize(size, scale.width, scale.height), output)
@@ -209,6 +208,28 @@ TEST(CliStreamedDecoding, PngVariantsGiveTheWholePicturesBytes) {
     WriteBytes(scratch / "photo.png",
                PngBytes(PhotoLike(c.width, c.height, seed++, alpha), c.settings));
     ExpectSameArtAsWholePicture(scratch, "photo.png", c.width, c.height);
+  }
+}
+
+// 16 bits a sample with a tRNS colour key of full white, beside gAMA and bKGD: the key matches
+// the full 16-bit samples, so every third pixel (x + y divisible by 3) is transparent and shows
+// white, and the strips read the file as the whole picture does.
+TEST(CliStreamedDecoding, SixteenBitColourKeyMatchesTheFullSamples) {
+  Scratch scratch;
+  WriteBytes(scratch / "grayscale.txt", LevelTableText());
+  WriteBytes(scratch / "key.png",
+             ReadBytes(std::string(TONQUIL_TEST_DATA_DIR) + "/fuzz-strips-png-16-bit-colour-key"));
+  ExpectSameArtAsWholePicture(scratch, "key.png", 32, 32);
+  const CliResult result = RunCli({"key.png"}, scratch);
+  ASSERT_EQ(result.exitCode, 0);
+  const std::vector<int> firstRow = LevelsOfArt(std::string_view(result.out).substr(0, 64));
+  ASSERT_EQ(firstRow.size(), 32u);
+  for (int x = 0; x < 32; ++x) {
+    SCOPED_TRACE(x);
+    // Not keyed: red x * 2000, green 0, blue 65535 or 65280 (both narrow to 255, or 254).
+    const int blue = x % 2 == 1 ? 255 : 254;
+    const int opaque = ((x * 2000 + 128) / 257 + blue) / 3;
+    EXPECT_EQ(firstRow[static_cast<std::size_t>(x)], x % 3 == 0 ? 255 : opaque);
   }
 }
 

@@ -116,7 +116,7 @@ std::uint32_t ReferencePixel(const Pixels& source, PictureSize from, PictureSize
     for (std::int64_t i = 0; i < from.width; ++i) {
       const std::int64_t w =
           weight(x, i, from.width, to.width) * weight(y, j, from.height, to.height);
-      const std::uint32_t pixel = source[j * from.width + i];
+      const std::uint32_t pixel = source[static_cast<std::size_t>(j * from.width + i)];
       for (int c = 0; c < 3; ++c) sums[c] += w * ((pixel >> (8 * c)) & 0xFF);
       total += w;
     }
@@ -141,7 +141,8 @@ TEST(AreaScaler, AgreesWithAPlainReadingOfTheRuleOnRandomPictures) {
     ASSERT_EQ(out.size(), static_cast<std::size_t>(to.width * to.height));
     for (std::int64_t y = 0; y < to.height; ++y) {
       for (std::int64_t x = 0; x < to.width; ++x) {
-        ASSERT_EQ(out[y * to.width + x], ReferencePixel(source, from, to, x, y))
+        ASSERT_EQ(out[static_cast<std::size_t>(y * to.width + x)],
+                  ReferencePixel(source, from, to, x, y))
             << from.width << "x" << from.height << " to " << to.width << "x" << to.height << " at "
             << x << "," << y;
       }

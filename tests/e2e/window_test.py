@@ -9,6 +9,7 @@ $TONQUIL_WINE_PREFIX (one case at a time per prefix).
 
 import os
 import resource
+import shutil
 import struct
 import subprocess
 import sys
@@ -122,6 +123,12 @@ class Run:
         left, top = self.client_offset(self.main)
         self.x.click(self.main, point[0] + left, point[1] + top)
 
+    def control_point(self, point):
+        """Where a point of the client area is on the screen."""
+        x, y, _, _ = self.x.geometry(self.main)
+        left, top = self.client_offset(self.main)
+        return x + left + point[0], y + top + point[1]
+
     def alive(self):
         return self.process.poll() is None
 
@@ -149,13 +156,16 @@ class Run:
     def convert(self):
         self.click_control(RUN_BUTTON)
 
-    def finish(self, timeout=20):
+    # An AddressSanitizer build checks for leaks as it ends, which can take long on a busy machine.
+    def finish(self, timeout=60):
         try:
             code = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
+            titles = [self.x.run("xdotool", "getwindowname", w).strip()
+                      for w in self.x.visible_windows()]
             self.process.kill()
             self.process.wait()
-            raise TestFailure("the program did not end")
+            raise TestFailure(f"the program did not end; windows up: {[t for t in titles if t]}")
         stderr = self.process.stderr.read().decode(errors="replace")
         if self.wine:
             # Wine's own notes about the prefix's drives are not the program's.
@@ -238,6 +248,91 @@ def case_second_open(x, program, work):
         check(f.read() == b"    \r\n", "the first picture was converted, not the one typed")
 
 
+def case_typed_folder(x, program, work):
+    """A folder typed into the dialog's name box and confirmed: the dialog moves there and
+    empties the box, so the name typed next opens that folder's file."""
+    cwd, _ = prepared(work)
+    folder = os.path.join(work, "pictures", "other folder")
+    os.makedirs(folder)
+    write_solid_png(os.path.join(folder, "white.png"), 2, 1, (255, 255, 255))
+    run = Run(x, program, work)
+    run.click_control(OPEN_BUTTON)
+    dialog = x.wait_window("Open image file")
+    x.type(dialog, run.path(folder))
+    x.key(dialog, "Return")
+    x.type(dialog, "white.png")
+    x.key(dialog, "Return")
+    x.wait_gone(dialog)
+    run.convert()
+    x.key(run.box("tonquil", "information"), "Return")
+    run.finish()
+    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
+        check(f.read() == b"    \r\n", "the file typed after the folder was not converted")
+
+
+def case_first_focus(x, program, work):
+    """The first focus is on Open, where the tab order starts, and it comes back to the window
+    after the dialog and after a box: a person at the keyboard alone converts a picture."""
+    cwd, picture = prepared(work)
+    run = Run(x, program, work)
+    x.key(run.main, "space")
+    dialog = x.wait_window("Open image file")
+    x.key(dialog, "Escape")
+    x.wait_gone(dialog)
+    x.key(run.main, "Tab", "space")
+    box = run.box("tonquil", "information")  # "No image loaded"
+    x.key(box, "Return")
+    x.wait_gone(box)
+    x.key(run.main, "shift+Tab", "space")
+    dialog = x.wait_window("Open image file")
+    x.type(dialog, run.path(picture))
+    x.key(dialog, "Return")
+    x.wait_gone(dialog)
+    x.key(run.main, "Tab", "space")
+    x.key(run.box("tonquil", "information"), "Return")
+    run.finish()
+    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
+        check(f.read() == TEXT_ART, "the output differs from the expected text art")
+
+
+def write_noise_jpeg(path, width, height):
+    """Random pixels as a progressive JPEG, which takes a decoder a good while."""
+    if shutil.which("cjpeg") is None:
+        raise TestFailure("cjpeg is not installed")
+    pixels = b"P6 %d %d 255\n" % (width, height) + os.urandom(width * height * 3)
+    subprocess.run(["cjpeg", "-quality", "90", "-progressive", "-outfile", path], input=pixels,
+                   check=True)
+
+
+def case_close_while_loading(x, program, work):
+    """While a large picture loads, a click on the close box and then on Tonquil gen: the click
+    that waits behind the close request still converts, its box waits for OK, and the program
+    ends after it."""
+    cwd, _ = prepared(work)
+    width, height = 6000, 4000
+    picture = os.path.join(work, "pictures", "large.jpg")
+    write_noise_jpeg(picture, width, height)
+    run = Run(x, program, work)
+    close_at, run_at = close_box_point(run, run.main), run.control_point(RUN_BUTTON)
+    run.click_control(OPEN_BUTTON)
+    dialog = x.wait_window("Open image file")
+    x.type(dialog, run.path(picture))
+    x.key(dialog, "Return")
+    x.wait_gone(dialog)
+    # Two clicks while the picture still loads: both wait, the close request first.
+    x.click_at(close_at)
+    x.click_at(run_at)
+    wait_for("a box or the end", lambda: x.windows("tonquil") or not run.alive(), timeout=60)
+    check(run.alive(), "the program ended without handling the click behind the close request")
+    box = run.box("tonquil", "information")
+    output = os.path.join(cwd, "Output.txt")
+    check(os.path.getsize(output) == height * (2 * width + 2), "the text art is not whole")
+    x.wait_focus(box)
+    check(run.alive() and box in x.windows("tonquil"), "the box did not wait for its answer")
+    x.key(box, "Return")
+    run.finish()
+
+
 def case_no_image(x, program, work):
     """Run before any picture: the box, the table untouched, the window still open."""
     cwd, _ = prepared(work, table=None)
@@ -300,16 +395,17 @@ def case_overwrite_no(x, program, work):
     run.finish()
 
 
-def close_box(run, window):
-    """A click on the title bar's close box, which wine draws itself, like Windows."""
+def close_box_point(run, window):
+    """Where the title bar's close box is on the screen; wine draws it itself, like Windows."""
     if not run.wine:
-        run.x.click_close_box(window)
-        return
+        return run.x.close_box_point(window)
     x, y, width, _ = run.x.geometry(window)
     border, top = run.client_offset(window)
-    run.x.run("xdotool", "mousemove", str(x + width - border - top // 2),
-              str(y + border + (top - border) // 2), check=True)
-    run.x.run("xdotool", "click", "1", check=True)
+    return x + width - border - top // 2, y + border + (top - border) // 2
+
+
+def close_box(run, window):
+    run.x.click_at(close_box_point(run, window))
 
 
 # Red, 4000 x 300: its text art (8002 bytes a row, 2.4 MB in all) fills more than a pipe holds,
@@ -471,6 +567,9 @@ def close_case(how):
 CASES = {
     "convert": case_convert,
     "no_image": case_no_image,
+    "typed_folder": case_typed_folder,
+    "first_focus": case_first_focus,
+    "close_while_loading": case_close_while_loading,
     "second_open": case_second_open,
     "overwrite_no": case_overwrite_no,
     "disk_full": case_disk_full,

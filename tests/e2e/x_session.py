@@ -160,12 +160,14 @@ class XSession:
         numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[-1])]
         return tuple(numbers) if len(numbers) == 4 else (0, 0, 0, 0)
 
-    def click_close_box(self, window):
-        """Clicks the close box at the right end of the title bar."""
+    def close_box_point(self, window):
+        """Where the close box is on the screen, at the right end of the title bar."""
         x, y, width, _ = self.geometry(window)
         left, right, top, _ = self.frame_extents(window)
         if top == 0:
             raise TestFailure("the window has no title bar")
-        self.run("xdotool", "mousemove", str(x + width + right - 2 - top // 2),
-                 str(y - top // 2), check=True)
-        self.run("xdotool", "click", "1", check=True)
+        return x + width + right - 2 - top // 2, y - top // 2
+
+    def click_at(self, point):
+        """A left click at a point of the screen."""
+        self.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1", check=True)

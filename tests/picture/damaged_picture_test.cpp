@@ -28,7 +28,7 @@ TEST(DamagedPicture, TruncatedOrCorruptedFilesLoadOrFailCleanly) {
   int total = 0;
   for (const Sample& sample : Samples()) {
     SCOPED_TRACE(sample.fileName);
-    ASSERT_NO_THROW(LoadPicture(dir.Write(sample.fileName, sample.bytes)));
+    ASSERT_NO_THROW(testing::LoadImage(dir.Write(sample.fileName, sample.bytes)));
     std::vector<std::pair<std::string, QByteArray>> damaged;
     for (qsizetype length = 0; length < sample.bytes.size(); ++length) {
       damaged.emplace_back("cut to " + std::to_string(length), sample.bytes.left(length));
@@ -49,7 +49,7 @@ TEST(DamagedPicture, TruncatedOrCorruptedFilesLoadOrFailCleanly) {
       const QString path = dir.Write(QString::number(total++) + "-" + sample.fileName, bytes);
       timer.start();
       try {
-        const QImage image = LoadPicture(path);
+        const QImage image = testing::LoadImage(path);
         ++loaded;
         EXPECT_EQ(image.format(), QImage::Format_RGB32) << what;
         EXPECT_FALSE(image.isNull()) << what;

@@ -100,7 +100,7 @@ TEST(LargestIcon, TakesTheLargestImageThatDecodesThenTheDeepest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
     QImage image;
-    ASSERT_NO_THROW(image = LoadPicture(dir.Write(c.fileName, c.bytes)));
+    ASSERT_NO_THROW(image = testing::LoadImage(dir.Write(c.fileName, c.bytes)));
     EXPECT_EQ(image.size(), c.size);
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     EXPECT_EQ(image.pixel(c.size.width() / 2, c.size.height() / 2), c.colour);
@@ -122,7 +122,7 @@ TEST(LargestIcon, FailsWhenNoImageDecodes) {
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
     timer.start();
-    EXPECT_THROW(LoadPicture(dir.Write(name, bytes)), PictureLoadError);
+    EXPECT_THROW(testing::LoadImage(dir.Write(name, bytes)), PictureLoadError);
     EXPECT_LT(timer.elapsed(), 1000);
   }
 }

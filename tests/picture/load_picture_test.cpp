@@ -124,7 +124,7 @@ TEST(LoadPicture, EveryFormatLoadsByItsExtensionInAnyCase) {
     SCOPED_TRACE(c.fileName);
     const QString path = dir.Write(c.fileName, c.bytes());
     QImage image;
-    ASSERT_NO_THROW(image = LoadPicture(path));
+    ASSERT_NO_THROW(image = testing::LoadImage(path));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     EXPECT_EQ(image.size(), QSize(16, 16));
     EXPECT_TRUE(testing::EveryPixelOpaque(image));
@@ -185,20 +185,20 @@ TEST(LoadPicture, FailsForEveryFileOutsideItsFormatTable) {
   FixtureDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
-    EXPECT_THROW(LoadPicture(dir.Write(c.fileName, c.bytes)), PictureLoadError);
+    EXPECT_THROW(testing::LoadImage(dir.Write(c.fileName, c.bytes)), PictureLoadError);
   }
   QDir().mkpath(dir.Path("folder.png"));
-  EXPECT_THROW(LoadPicture(dir.Path("folder.png")), PictureLoadError);
-  EXPECT_THROW(LoadPicture(dir.Path("missing.png")), PictureLoadError);
-  EXPECT_THROW(LoadPicture(QString()), PictureLoadError);
+  EXPECT_THROW(testing::LoadImage(dir.Path("folder.png")), PictureLoadError);
+  EXPECT_THROW(testing::LoadImage(dir.Path("missing.png")), PictureLoadError);
+  EXPECT_THROW(testing::LoadImage(QString()), PictureLoadError);
 }
 
 TEST(LoadPicture, FailureCarriesTheOneMessageAndLeavesTheHeldPictureAlone) {
   FixtureDir dir;
-  QImage held = LoadPicture(dir.Write("first.png", Encoded(Reference(), "png")));
+  QImage held = testing::LoadImage(dir.Write("first.png", Encoded(Reference(), "png")));
   const QImage before = held.copy();
   try {
-    held = LoadPicture(dir.Write("second.jpg", Encoded(Reference(), "png")));
+    held = testing::LoadImage(dir.Write("second.jpg", Encoded(Reference(), "png")));
     FAIL() << "a PNG named .jpg loaded";
   } catch (const PictureLoadError& error) {
     EXPECT_STREQ(error.what(), "Unsupported image format");
@@ -236,7 +236,7 @@ TEST(LoadPicture, TransparencyIsCompositedOverWhite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
     QImage image;
-    ASSERT_NO_THROW(image = LoadPicture(dir.Write(c.fileName, c.bytes)));
+    ASSERT_NO_THROW(image = testing::LoadImage(dir.Write(c.fileName, c.bytes)));
     ASSERT_EQ(image.format(), QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(4, 1));
     EXPECT_TRUE(testing::EveryPixelOpaque(image));
@@ -285,27 +285,27 @@ TEST(LoadPicture, SixteenBitAndPaletteFilesBecomeRgb32) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
     QImage image;
-    ASSERT_NO_THROW(image = LoadPicture(dir.Write(c.fileName, c.bytes)));
+    ASSERT_NO_THROW(image = testing::LoadImage(dir.Write(c.fileName, c.bytes)));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     EXPECT_TRUE(testing::EveryPixelOpaque(image));
     EXPECT_TRUE(Near(image.pixel(0, 0), c.topLeft, 1)) << std::hex << image.pixel(0, 0);
   }
 }
 
-TEST(LoadPicture, ViewOfSharesTheRowsOfTheImage) {
-  QImage image = testing::Filled(3, 2, qRgb(1, 2, 3), QImage::Format_RGB32);
-  const PixelView view = ViewOf(image);
-  EXPECT_EQ(view.width, 3);
-  EXPECT_EQ(view.height, 2);
-  EXPECT_EQ(view.stride, image.bytesPerLine() / 4);
-  view.pixels[view.stride + 2] = 0xFF0A0B0C;
-  EXPECT_EQ(image.pixel(2, 1), 0xFF0A0B0Cu);
-  EXPECT_EQ(reinterpret_cast<const uchar*>(view.pixels), image.constBits());
+TEST(LoadPicture, ViewOfSharesTheRowsOfThePicture) {
+  FixtureDir dir;
+  RgbPicture picture =
+      LoadPicture(dir.Write("picture.png", Encoded(Reference(), "png")).toStdString());
+  const PixelView view = ViewOf(picture);
+  EXPECT_EQ(view.width, 16);
+  EXPECT_EQ(view.height, 16);
+  EXPECT_EQ(view.stride, 16);
+  EXPECT_EQ(view.pixels, picture.pixels.get());
+  EXPECT_EQ(view.pixels[view.stride + 9], kRight);
 }
 
-TEST(LoadPicture, LargePictureAboveQtsDefaultLimitLoads) {
+TEST(LoadPicture, LargePictureLoads) {
   constexpr int kSide = 8000;
-  const int previousLimit = QImageReader::allocationLimit();
   // A flat RGB picture: the first row sets its colour, every later row repeats the one above.
   QByteArray rows(kSide * (1 + 3 * kSide), '\0');
   for (int y = 0; y < kSide; ++y) rows[y * (1 + 3 * kSide)] = y == 0 ? 1 : 2;
@@ -317,11 +317,10 @@ TEST(LoadPicture, LargePictureAboveQtsDefaultLimitLoads) {
   rows.clear();
   rows.squeeze();
   QImage image;
-  ASSERT_NO_THROW(image = LoadPicture(path));
+  ASSERT_NO_THROW(image = testing::LoadImage(path));
   EXPECT_EQ(image.size(), QSize(kSide, kSide));
   EXPECT_EQ(image.format(), QImage::Format_RGB32);
   EXPECT_EQ(image.pixel(kSide - 1, kSide - 1), qRgb(10, 20, 30));
-  EXPECT_EQ(QImageReader::allocationLimit(), previousLimit);
 }
 
 TEST(LoadPicture, LargeJpegLoadsWithoutAnExtraCopy) {
@@ -332,9 +331,10 @@ TEST(LoadPicture, LargeJpegLoadsWithoutAnExtraCopy) {
       "photo.jpg",
       Encoded(testing::Filled(kWidth, kHeight, qRgb(100, 150, 200), QImage::Format_RGB32), "jpeg"));
   qint64 pixelsBytes = qint64{kWidth} * kHeight * 4;
-  QImage image;
-  const qint64 peak = testing::PeakMemoryOf([&] { image = LoadPicture(path); });
-  ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+  RgbPicture picture;
+  const qint64 peak = testing::PeakMemoryOf([&] { picture = LoadPicture(path.toStdString()); });
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, kHeight);
   if (peak < 0) GTEST_SKIP() << "this kernel cannot reset the peak memory";
   std::cout << "peak " << peak << " bytes for " << pixelsBytes << " bytes of pixels\n";
   EXPECT_LT(peak, pixelsBytes + (16 << 20));

@@ -1,5 +1,7 @@
 #include "picture_fixtures.h"
 
+#include "load_picture.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
@@ -13,6 +15,24 @@
 #include <string>
 
 namespace tonquil::testing {
+
+namespace {
+
+void FreePixels(void* pixels) { delete[] static_cast<std::uint32_t*>(pixels); }
+
+}  // namespace
+
+QImage ToImage(RgbPicture picture) {
+  if (picture.IsNull()) return {};
+  MakeOpaque(picture);
+  std::uint32_t* pixels = picture.pixels.get();
+  QImage image(reinterpret_cast<uchar*>(pixels), picture.width, picture.height,
+               static_cast<qsizetype>(picture.width) * 4, QImage::Format_RGB32, FreePixels, pixels);
+  if (!image.isNull()) picture.pixels.release();
+  return image;
+}
+
+QImage LoadImage(const QString& fileName) { return ToImage(LoadPicture(fileName.toStdString())); }
 namespace {
 
 quint32 Crc32(const QByteArray& bytes) {

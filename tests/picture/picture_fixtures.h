@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "rgb_picture.h"
+
 namespace tonquil::testing {
 
 // A fresh folder for one test's files, removed afterwards.
@@ -20,6 +22,11 @@ class FixtureDir {
  private:
   QTemporaryDir dir_;
 };
+
+// The loader's picture as an image (Format_RGB32) that takes over its pixels; null for null.
+QImage ToImage(RgbPicture picture);
+// What LoadPicture gives for the file, as an image.
+QImage LoadImage(const QString& fileName);
 
 // The file that Qt's writer makes of `image` in `format`.
 QByteArray Encoded(const QImage& image, const char* format, int quality = -1);

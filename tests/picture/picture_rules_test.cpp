@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "icns_entries.h"
 #include "picture_format.h"
 #include "pnm_reader.h"
 #include "rgb_picture.h"
@@ -84,42 +83,6 @@ TEST(PictureRules, PnmReadsFromMemory) {
   const std::string cut = pgm.substr(0, pgm.size() - 1);  // the source only views its bytes
   MemoryByteSource shortSource(Bytes(cut));
   EXPECT_TRUE(ReadPnm(shortSource).IsNull());
-}
-
-std::string Big32(std::uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-          static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-
-std::string Entry(std::string_view type, const std::string& data) {
-  return std::string(type) + Big32(static_cast<std::uint32_t>(8 + data.size())) + data;
-}
-
-std::string Icns(const std::string& entries) {
-  return "icns" + Big32(static_cast<std::uint32_t>(8 + entries.size())) + entries;
-}
-
-TEST(PictureRules, IcnsKeepsOnlyTheImageEntries) {
-  const std::string mask = Entry("s8mk", std::string(256, '\x7F'));
-  const std::string png = Entry("ic07", "\x89PNG not checked here");
-  const std::string file =
-      Icns(Entry("TOC ", "ic07" + Big32(40)) + mask + Entry("slct", Icns(Entry("ic07", "inner"))) +
-           Entry("\xFD\xD9\x2F\xA8", "dark") + png + Entry("info", "<plist/>"));
-  const auto kept = IcnsImageEntries(Bytes(file));
-  ASSERT_TRUE(kept.has_value());
-  const std::string expected = Icns(mask + png);
-  EXPECT_EQ(std::string(kept->begin(), kept->end()), expected);
-
-  const std::pair<const char*, std::string> damaged[] = {
-      {"no header", mask + png},
-      {"entry past the end", Icns(png) + "slct" + Big32(4096)},
-      {"entry shorter than its header", Icns("slct" + Big32(4))},
-      {"mask too short", Icns(Entry("s8mk", std::string(255, '\0')))},
-      {"packed plane ends early", Icns(Entry("is32", std::string("\xFF\x10", 2)))},
-  };
-  for (const auto& [what, bytes] : damaged) {
-    EXPECT_FALSE(IcnsImageEntries(Bytes(bytes)).has_value()) << what;
-  }
 }
 
 }  // namespace

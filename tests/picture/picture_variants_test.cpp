@@ -33,7 +33,7 @@ using testing::MaskedIconImage;
 
 // The levels of the picture's first row, as the text art holds them.
 std::vector<int> FirstRowLevels(const FixtureDir& dir, const QString& picturePath) {
-  QImage picture = LoadPicture(picturePath);
+  RgbPicture picture = LoadPicture(picturePath.toStdString());
   const QString output = dir.Path("art.txt");
   ConvertPicture(ViewOf(picture), test::LevelTable(), output.toStdString());
   QFile file(output);
@@ -221,7 +221,7 @@ TEST(PictureVariants, DamagedOrUnknownVariantsAreRefused) {
   FixtureDir dir;
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
-    EXPECT_THROW(LoadPicture(dir.Write(name, bytes)), PictureLoadError);
+    EXPECT_THROW(testing::LoadImage(dir.Write(name, bytes)), PictureLoadError);
   }
 }
 
@@ -249,7 +249,7 @@ TEST(PictureVariants, SixteenBitRowsKeepTheirOrder) {
   QByteArray bmp = Bmp({40, 16, kBitFields, k565, kHeight}, std::vector<quint32>(kWidth, 0));
   bmp.replace(bmp.size() - rows.size(), rows.size(), rows);
   FixtureDir dir;
-  const QImage image = LoadPicture(dir.Write("gradient.bmp", bmp));
+  const QImage image = testing::LoadImage(dir.Write("gradient.bmp", bmp));
   EXPECT_EQ(image, expected);
 }
 

@@ -2,23 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QElapsedTimer>
+#include <span>
 #include <vector>
 
-#include "device_byte_source.h"
 #include "load_picture.h"
 #include "picture_fixtures.h"
-#include "picture_image.h"
 
 namespace tonquil {
 namespace {
 
-QImage Read(QByteArray bytes) {
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  DeviceByteSource source(buffer);
-  return ToQImage(ReadPnm(source));
+QImage Read(const QByteArray& bytes) {
+  MemoryByteSource source(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                    static_cast<std::size_t>(bytes.size())));
+  return testing::ToImage(ReadPnm(source));
 }
 
 QByteArray Bytes(const char* text, std::size_t size) {
@@ -217,7 +214,7 @@ TEST(ReadPnm, LoadPictureReadsAnyVariantUnderAnyOfTheThreeExtensions) {
     for (const QByteArray& bytes : variants) {
       SCOPED_TRACE(std::string(extension) + ": " + bytes.left(2).toStdString());
       QImage image;
-      ASSERT_NO_THROW(image = LoadPicture(dir.Write(QString("black.") + extension, bytes)));
+      ASSERT_NO_THROW(image = testing::LoadImage(dir.Write(QString("black.") + extension, bytes)));
       EXPECT_EQ(image.pixel(0, 0), kBlack);
     }
   }

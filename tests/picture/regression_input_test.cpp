@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "load_picture.h"
+#include "picture_fixtures.h"
 
 namespace tonquil {
 namespace {
@@ -17,7 +18,9 @@ namespace {
 // "fuzz-<harness>-<what>" files were found by the fuzzer of that format; others carry theirs.
 QString ExtensionFor(const QString& fileName) {
   if (!fileName.startsWith("fuzz-")) return fileName.section('.', -1);
-  const QString harness = fileName.section('-', 1, 1);
+  QString harness = fileName.section('-', 1, 1);
+  // The streamed decoders' harnesses are "strips-<format>".
+  if (harness == "strips") harness = fileName.section('-', 2, 2);
   return harness == "pnm" ? QStringLiteral("ppm") : harness;
 }
 
@@ -34,7 +37,7 @@ TEST(RegressionInputs, EachLoadsOrFailsCleanly) {
     QFile::remove(copy);
     ASSERT_TRUE(QFile::copy(data.filePath(name), copy));
     try {
-      const QImage image = LoadPicture(copy);
+      const QImage image = testing::LoadImage(copy);
       EXPECT_EQ(image.format(), QImage::Format_RGB32);
     } catch (const PictureLoadError&) {
     }
@@ -63,10 +66,10 @@ TEST(RegressionInputs, RunLengthBmpsGiveTheSamePictureEveryTime) {
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     DirtyTheHeap(0x00);
-    const QImage first = LoadPicture(data.filePath(name));
+    const QImage first = testing::LoadImage(data.filePath(name));
     for (const int byte : {0x01, 0x07, 0x0E, 0xFF}) {
       DirtyTheHeap(byte);
-      EXPECT_EQ(LoadPicture(data.filePath(name)), first) << "heap filled with " << byte;
+      EXPECT_EQ(testing::LoadImage(data.filePath(name)), first) << "heap filled with " << byte;
     }
   }
 }

@@ -22,7 +22,7 @@ GrayLevels FourLevels() {
 }
 
 QByteArray TextArtOf(const QString& pictureName, const QString& outputName) {
-  QImage picture = LoadPicture(pictureName);
+  RgbPicture picture = LoadPicture(pictureName.toStdString());
   ConvertPicture(ViewOf(picture), FourLevels(), outputName.toStdString());
   QFile output(outputName);
   output.open(QIODevice::ReadOnly);

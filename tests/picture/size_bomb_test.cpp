@@ -113,7 +113,7 @@ TEST(SizeBomb, HeadersAboveTheLimitFailFast) {
     SCOPED_TRACE(name);
     ASSERT_FALSE(bytes.isEmpty());
     timer.start();
-    EXPECT_THROW(LoadPicture(dir.Write(name, bytes)), PictureLoadError);
+    EXPECT_THROW(testing::LoadImage(dir.Write(name, bytes)), PictureLoadError);
     EXPECT_LT(timer.elapsed(), 1000);
   }
 }

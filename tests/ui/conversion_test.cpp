@@ -6,7 +6,9 @@
 
 #include "image_control.h"
 #include "modal_driver.h"
+#include "picture_of.h"
 #include "program_end.h"
+#include "toolkit.h"
 #include "unit1.h"
 
 // The successful conversion, which ends with the window's close request: one per process.
@@ -38,7 +40,7 @@ class ConversionTest : public QObject {
     Form1 = &form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Image1->SetPicture(picture);
+    form.Image1->SetPicture(PictureOf(picture));
     ImageLoaded = true;
 
     QImage shownDuringSuccess;
@@ -74,7 +76,7 @@ class ConversionTest : public QObject {
     QVERIFY(tonquil::TerminateRequested());
     QVERIFY(form.isVisible());
     QTimer::singleShot(5000, &form, [] { QCoreApplication::exit(1); });
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(tonquil::RunEventLoop(), 0);
     QVERIFY(waitingEventHandled);
     Form1 = nullptr;
   }

@@ -1,10 +1,13 @@
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
+#include "message_boxes.h"
 #include "modal_driver.h"
 #include "program_end.h"
 #include "report_error.h"
+#include "toolkit.h"
 
 using tonquil::ErrorReport;
 
@@ -110,14 +113,27 @@ class ErrorReportTest : public QObject {
   }
 
   // Last: the terminate flag, once set, stays set for the rest of this process.
-  void NothingIsShownOnceTerminating() {
+  void TerminationLetsWaitingEventsRunAndSilencesTheReport() {
+    // An event already waiting behind the close request shows a box, which waits for its answer.
+    ModalDriver driver;
+    driver.Then(ClickButton(1));
+    tonquil::Answer answer = tonquil::Answer::None;
+    QMetaObject::invokeMethod(
+        this,
+        [&] { answer = tonquil::AskQuestion("Overwrite the exsiting file?", "Confirmation"); },
+        Qt::QueuedConnection);
     tonquil::RequestTermination();
     QVERIFY(tonquil::TerminateRequested());
+    QTimer::singleShot(5000, this, [] { QCoreApplication::exit(1); });
+    QCOMPARE(tonquil::RunEventLoop(), 0);
+    QCOMPARE(driver.Seen().size(), 1);
+    QVERIFY(driver.AllUsed());
+    QVERIFY(answer == tonquil::Answer::No);
+
     ErrorReport report;
-    ModalDriver driver;
     report.Report("Disk Full");
     QVERIFY(!report.InProgress());
-    QCOMPARE(driver.Seen().size(), 0);
+    QCOMPARE(driver.Seen().size(), 1);
   }
 };
 

@@ -14,6 +14,7 @@
 
 #include "image_control.h"
 #include "modal_driver.h"
+#include "picture_of.h"
 #include "program_end.h"
 #include "unit1.h"
 
@@ -135,10 +136,11 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // The first focus is where the tab order starts.
   void TabOrder() {
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_));
-    form_->Open->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form_->Open);
     const QList<QWidget*> expected{form_->Run, form_->Edit1, form_->Open};
     for (QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -152,12 +154,12 @@ class MainWindowTest : public QObject {
     const QColor background = form_->palette().color(QPalette::Window);
 
     const QImage large = Checkers(300, 250);
-    form_->Image1->SetPicture(large);
+    form_->Image1->SetPicture(PictureOf(large));
     const QImage shownLarge = form_->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shownLarge.size(), QSize(200, 200));
     QCOMPARE(shownLarge, large.copy(0, 0, 200, 200));
 
-    form_->Image1->SetPicture(Checkers(10, 7));
+    form_->Image1->SetPicture(PictureOf(Checkers(10, 7)));
     const QImage window = form_->grab().toImage();
     const QPoint corner = form_->Image1->pos();
     QCOMPARE(QColor(window.pixel(corner + QPoint(1, 0))), QColor(0xff2040c0));
@@ -300,7 +302,7 @@ class MainWindowTest : public QObject {
     WriteFile("Output.txt", "old");
     QVERIFY(QDir().mkpath("folder"));
     const QImage picture = Checkers(4, 3);
-    form_->Image1->SetPicture(picture);
+    form_->Image1->SetPicture(PictureOf(picture));
     ImageLoaded = true;
     form_->Edit1->setText(output);
     const QStringList before = QDir(workDir_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -334,7 +336,7 @@ class MainWindowTest : public QObject {
     WriteFile("grayscale.txt", "##\n  \n");
     WriteFile("Output.txt", "old contents");
     const QImage picture = Checkers(4, 3);
-    form_->Image1->SetPicture(picture);
+    form_->Image1->SetPicture(PictureOf(picture));
     ImageLoaded = true;
 
     ModalDriver driver;
@@ -363,7 +365,7 @@ class MainWindowTest : public QObject {
     WriteFile("grayscale.txt", "##\n  \n");
     const QString longName = QString(255, QChar('n')) + "-tail";
     WriteFile(QString(255, QChar('n')), "old");
-    form_->Image1->SetPicture(Checkers(2, 2));
+    form_->Image1->SetPicture(PictureOf(Checkers(2, 2)));
     ImageLoaded = true;
     form_->Edit1->setText(longName);
     ModalDriver driver;
@@ -375,7 +377,7 @@ class MainWindowTest : public QObject {
 
   void WriteFailureGoesToTheReport() {
     WriteFile("grayscale.txt", "##\n  \n");
-    form_->Image1->SetPicture(Checkers(300, 300));
+    form_->Image1->SetPicture(PictureOf(Checkers(300, 300)));
     ImageLoaded = true;
     form_->Edit1->setText("/dev/full");
     ModalDriver driver;
@@ -406,7 +408,7 @@ class MainWindowTest : public QObject {
     // Rows of 8002 bytes: the first 256 KiB block fails after 32 full rows.
     QImage red(4000, 300, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
-    form_->Image1->SetPicture(red);
+    form_->Image1->SetPicture(PictureOf(red));
     ImageLoaded = true;
     form_->Edit1->setText("/dev/full");
     form_->show();

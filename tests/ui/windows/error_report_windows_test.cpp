@@ -6,8 +6,10 @@
 #include <string>
 
 #include "box_driver_windows.h"
+#include "message_boxes.h"
 #include "program_end.h"
 #include "report_error.h"
+#include "toolkit.h"
 
 using tonquil::ErrorReport;
 
@@ -23,6 +25,14 @@ LRESULT CALLBACK TellingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     std::fputs(" handled", stderr);
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Asks the overwrite question when WM_APP comes, and keeps the answer.
+LRESULT CALLBACK AskingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+  *reinterpret_cast<tonquil::Answer*>(GetWindowLongPtrW(window, GWLP_USERDATA)) =
+      tonquil::AskQuestion("Overwrite the exsiting file?", "Confirmation");
+  return 0;
 }
 
 // Ends with text still in stderr's buffer, a window that tells of any close handling and a
@@ -150,27 +160,29 @@ TEST_F(ErrorReportWindows, EscapedErrorsReachTheReport) {
 
 // Last: the terminate flag, once set, stays set for the rest of this process.
 TEST_F(ErrorReportWindows, TerminationLetsWaitingEventsRunAndSilencesTheReport) {
-  PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+  // An event already waiting behind the close request shows a box, which waits for its answer.
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = AskingWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"AskingWindow";
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, L"AskingWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  tonquil::Answer answer = tonquil::Answer::None;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&answer));
+  BoxDriver driver;
+  driver.Then(ClickButton(1));
+  PostMessageW(window, WM_APP, 0, 0);
   tonquil::RequestTermination();
   EXPECT_TRUE(tonquil::TerminateRequested());
+  EXPECT_EQ(tonquil::RunEventLoop(), 0);
+  EXPECT_EQ(driver.Seen().size(), 1u);
+  EXPECT_EQ(answer, tonquil::Answer::No);
 
-  {
-    ErrorReport report;
-    BoxDriver driver;
-    report.Report("Disk Full");
-    EXPECT_FALSE(report.InProgress());
-    EXPECT_TRUE(driver.Seen().empty());
-  }
-
-  // The loop handles what was waiting, then stops with exit code 0.
-  MSG message{};
-  bool sawWaiting = false;
-  BOOL got;
-  while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
-    if (message.message == WM_APP) sawWaiting = true;
-    DispatchMessageW(&message);
-  }
-  EXPECT_EQ(got, 0);
-  EXPECT_EQ(message.wParam, 0u);
-  EXPECT_TRUE(sawWaiting);
+  ErrorReport report;
+  report.Report("Disk Full");
+  EXPECT_FALSE(report.InProgress());
+  EXPECT_EQ(driver.Seen().size(), 1u);
+  DestroyWindow(window);
 }

@@ -3,6 +3,12 @@
 
 #include <commdlg.h>
 #include <dlgs.h>
+// jpeglib.h uses size_t and FILE without declaring them.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +18,7 @@
 
 #include "box_driver_windows.h"
 #include "program_end.h"
+#include "test_files.h"
 #include "unit1_windows.h"
 #include "wide_text.h"
 
@@ -99,6 +106,33 @@ ImageControl::Picture Checkers(int width, int height) {
   auto picture = tonquil::LoadPicture(tonquil::Utf8FromWide(path.wstring()));
   std::filesystem::remove(path);
   return picture;
+}
+
+// A gray-scale JPEG, black above and white below its middle row, written row by row: a large one
+// is small and quick to make.
+void WriteHalvesJpeg(const std::filesystem::path& path, int side) {
+  FILE* file = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = static_cast<JDIMENSION>(side);
+  info.image_height = static_cast<JDIMENSION>(side);
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> black(static_cast<std::size_t>(side), 0);
+  std::vector<JSAMPLE> white(static_cast<std::size_t>(side), 255);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[] = {info.next_scanline < info.image_height / 2 ? black.data() : white.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
 }
 
 COLORREF AsColorRef(std::uint32_t argb) {
@@ -214,10 +248,11 @@ TEST_F(MainWindowWindows, ControlsAsStored) {
   EXPECT_NE(HIWORD(SendMessageW(form_->Handle(), DM_GETDEFID, 0, 0)), DC_HASDEFID);
 }
 
+// The first focus is where the tab order starts.
 TEST_F(MainWindowWindows, TabMovesThroughOpenRunEdit1) {
   form_->Show();
   Pump();
-  SetFocus(form_->Open);
+  EXPECT_EQ(GetFocus(), form_->Open);
   for (HWND next : {form_->Run, form_->Edit1, form_->Open}) {
     PressTab(form_->Handle(), false);
     EXPECT_EQ(GetFocus(), next);
@@ -386,6 +421,38 @@ TEST_F(MainWindowWindows, OpenClickWithAFileThatDoesNotLoad) {
   EXPECT_EQ(boxes.Seen()[0].text, "Unsupported image format");
   EXPECT_FALSE(ImageLoaded);
   EXPECT_EQ(boxes.Unexpected(), 0);
+}
+
+// 576 MB of pixels held at once, by the 32-bit program too.
+TEST_F(MainWindowWindows, OpenClickLoadsA12000By12000Jpeg) {
+  constexpr int kSide = 12000;
+  const tonquil::test::ScratchDir scratch;
+  const std::filesystem::path file =
+      std::filesystem::path(scratch.Path("large.jpg")).make_preferred();
+  ASSERT_NO_FATAL_FAILURE(WriteHalvesJpeg(file, kSide));
+  form_->Show();
+  ImageLoaded = false;
+  BoxDriver boxes;
+  DialogDriver driver(file.wstring());
+  form_->OpenClick();
+  EXPECT_TRUE(driver.done);
+  EXPECT_TRUE(boxes.Seen().empty()) << boxes.Seen()[0].text;
+  EXPECT_EQ(boxes.Unexpected(), 0);
+  EXPECT_TRUE(ImageLoaded);
+  ImageControl::Picture& held = form_->Image1->Held();
+  ASSERT_FALSE(held.IsNull());
+  EXPECT_EQ(held.width, kSide);
+  EXPECT_EQ(held.height, kSide);
+  // Both halves, down to the last row, as the file has them.
+  const auto gray = [&](int x, int y) { return static_cast<int>(held.Row(y)[x] & 0xff); };
+  EXPECT_LE(gray(0, 0), 2);
+  EXPECT_LE(gray(kSide - 1, kSide / 2 - 1), 2);
+  EXPECT_GE(gray(0, kSide / 2), 253);
+  EXPECT_GE(gray(kSide - 1, kSide - 1), 253);
+  EXPECT_EQ(held.Row(kSide - 1)[kSide - 1] >> 24, 0xffu);
+  // And the window shows its top-left corner.
+  UpdateWindow(form_->Handle());
+  EXPECT_LE(GetGValue(Shown(form_->Image1->Handle(), 199, 199)), 2);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Measures what tonquil-cli's options beyond the plain conversion cost, against the plain run timed
+# in the same loop:
+#   (a) --dither (Floyd-Steinberg) and --dither=ordered on a 6000 x 4000 JPEG  vs  no option
+#   (b) peak resident memory of (a)'s runs
+#   (c) --output-dir with --jobs 2 over COUNT pictures (default 20, 1500 x 1000 JPEGs)
+#       vs  --jobs 1 over the same
+# The commands of each group alternate, so a change of machine load falls on all; every figure is
+# the median of RUNS runs (default 5). Beside wall time, (a) and (c) give the processor time (user
+# and system) the runs took, which a busy machine disturbs less.
+#
+# Usage: bench/tone_and_batch.sh [BUILD_DIR]   (default: build/cli-release, as bench/run.sh)
+set -euo pipefail
+export LC_ALL=C
+
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${1:-$source_dir/build/cli-release}
+runs=${RUNS:-5}
+count=${COUNT:-20}
+
+if [[ ! -f $build_dir/build.ninja ]]; then
+  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
+fi
+ninja -C "$build_dir" -j2 tonquil-cli tonquil-bench-picture >/dev/null
+bin=$(cd "$build_dir" && pwd)/bin
+cli=$bin/tonquil-cli
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tonquil-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$bin/tonquil-bench-picture" 6000 4000 "$work/photo.jpg"
+mkdir "$work/many" "$work/out"
+for ((i = 0; i < count; i++)); do
+  "$bin/tonquil-bench-picture" 1500 1000 "$work/many/p$i.jpg"
+done
+cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
+cd "$work"
+
+source "$source_dir/bench/measure.sh"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Wall and processor seconds of one run, as "WALL CPU".
+times_of() { /usr/bin/time -f "%e %U %S" "$@" 2>&1 >/dev/null | awk 'END { print $1, $2 + $3 }'; }
+
+"$cli" --output art.txt photo.jpg
+declare -A wall cpu
+names=(plain fs ordered one two)
+for ((run = 0; run < runs; run++)); do
+  for name in "${names[@]}"; do
+    case $name in
+      plain) command=("$cli" --output art.txt photo.jpg) ;;
+      fs) command=("$cli" --dither --output art.txt photo.jpg) ;;
+      ordered) command=("$cli" --dither=ordered --output art.txt photo.jpg) ;;
+      one) command=("$cli" --output-dir out --jobs 1 many/*.jpg) ;;
+      two) command=("$cli" --output-dir out --jobs 2 many/*.jpg) ;;
+    esac
+    read -r w c < <(times_of "${command[@]}")
+    wall[$name]+="$w "
+    cpu[$name]+="$c "
+  done
+done
+m() { printf '%s\n' $1 | median; }
+p=$(m "${wall[plain]}") f=$(m "${wall[fs]}") o=$(m "${wall[ordered]}")
+pc=$(m "${cpu[plain]}") fc=$(m "${cpu[fs]}") oc=$(m "${cpu[ordered]}")
+j1=$(m "${wall[one]}") j2=$(m "${wall[two]}")
+echo "(a) 6000x4000 JPEG, wall: plain ${p}s, --dither ${f}s ($(ratio "$f" "$p") x plain)," \
+  "--dither=ordered ${o}s ($(ratio "$o" "$p") x plain)"
+echo "    processor: plain ${pc}s, --dither ${fc}s ($(ratio "$fc" "$pc") x)," \
+  "--dither=ordered ${oc}s ($(ratio "$oc" "$pc") x)"
+rss_plain=$(time_field "Maximum resident set size" "$cli" --output art.txt photo.jpg)
+rss_fs=$(time_field "Maximum resident set size" "$cli" --dither --output art.txt photo.jpg)
+echo "(b) peak memory: plain ${rss_plain} KiB, --dither ${rss_fs} KiB"
+echo "(c) $count pictures 1500x1000: --jobs 1 ${j1}s, --jobs 2 ${j2}s ($(ratio "$j1" "$j2") x faster)" \
+  "on $(nproc) cores"

@@ -1,0 +1,182 @@
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "font_ink.h"
+
+#ifdef TONQUIL_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
+namespace tonquil {
+namespace {
+
+// Large enough that rounding at the glyph edges is a small part of each measure.
+constexpr FT_UInt kPixelSize = 64;
+
+#ifdef TONQUIL_FONTCONFIG
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
+  return text;
+}
+
+// The file of the font that fontconfig knows by `name`, only where the family it finds is the
+// one asked for: fontconfig falls back on some other font for any name.
+std::optional<std::string> FileOfFontNamed(const std::string& name) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+  if (pattern == nullptr) return std::nullopt;
+  std::optional<std::string> file;
+  FcChar8* wanted = nullptr;
+  if (FcPatternGetString(pattern, FC_FAMILY, 0, &wanted) == FcResultMatch) {
+    const std::string wantedFamily = Lower(reinterpret_cast<const char*>(wanted));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    if (match != nullptr) {
+      FcChar8* family = nullptr;
+      FcChar8* path = nullptr;
+      bool sameFamily = false;
+      for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+        sameFamily = sameFamily || Lower(reinterpret_cast<const char*>(family)) == wantedFamily;
+      }
+      if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+        file = reinterpret_cast<const char*>(path);
+      }
+      FcPatternDestroy(match);
+    }
+  }
+  FcPatternDestroy(pattern);
+  return file;
+}
+#endif
+
+struct Glyph {
+  int left = 0;  // from the pen position
+  int top = 0;   // rows above the baseline
+  int width = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> coverage;
+  std::uint64_t total = 0;  // all its coverage
+};
+
+}  // namespace
+
+struct FontInk::Engine {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  int advance = 0;
+  int ascender = 0;
+  int height = 0;
+  std::array<std::optional<Glyph>, 128> glyphs;
+  std::vector<std::uint16_t> cell;
+
+  ~Engine() {
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+
+  const Glyph& GlyphOf(unsigned char byte) {
+    std::optional<Glyph>& glyph = glyphs[byte & 0x7F];
+    if (glyph) return *glyph;
+    glyph.emplace();
+    const bool printable = byte >= 0x20 && byte < 0x7F;
+    const FT_UInt index = printable ? FT_Get_Char_Index(face, byte) : 0;
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
+      return *glyph;  // nothing drawn
+    }
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return *glyph;
+    glyph->left = face->glyph->bitmap_left;
+    glyph->top = face->glyph->bitmap_top;
+    glyph->width = static_cast<int>(bitmap.width);
+    glyph->rows = static_cast<int>(bitmap.rows);
+    glyph->coverage.resize(static_cast<std::size_t>(glyph->width * glyph->rows));
+    for (int y = 0; y < glyph->rows; ++y) {
+      const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+      std::copy(row, row + glyph->width, glyph->coverage.begin() + y * glyph->width);
+      for (int x = 0; x < glyph->width; ++x) glyph->total += row[x];
+    }
+    return *glyph;
+  }
+};
+
+FontInk::FontInk(const std::string& font) : engine_(std::make_unique<Engine>()) {
+  std::string file = font;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(font, error)) {
+#ifdef TONQUIL_FONTCONFIG
+    const std::optional<std::string> named = FileOfFontNamed(font);
+    if (!named) throw FontError("font not found");
+    file = *named;
+#else
+    throw FontError("font not found");
+#endif
+  }
+  if (FT_Init_FreeType(&engine_->library) != 0) throw FontError("cannot start the font engine");
+  if (FT_New_Face(engine_->library, file.c_str(), 0, &engine_->face) != 0) {
+    throw FontError("not a font that can be read");
+  }
+  FT_Face face = engine_->face;
+  if (!FT_IS_FIXED_WIDTH(face) || !FT_IS_SCALABLE(face)) throw FontError("not a monospace font");
+  if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) throw FontError("not a font that can be read");
+  if (FT_Load_Char(face, 'M', FT_LOAD_DEFAULT) != 0) throw FontError("not a font that can be read");
+  engine_->advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  engine_->ascender = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+  engine_->height =
+      static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender + 32) >> 6);
+  if (engine_->advance <= 0 || engine_->height <= 0) throw FontError("not a monospace font");
+  engine_->cell.resize(static_cast<std::size_t>(2 * engine_->advance * engine_->height));
+}
+
+FontInk::~FontInk() = default;
+
+double FontInk::Ink(std::array<char, 2> code) {
+  Engine& engine = *engine_;
+  const int width = 2 * engine.advance;
+  const double area = 255.0 * static_cast<double>(engine.cell.size());
+  // Most glyphs stay inside their own half of the cell: then nothing overlaps or is cut, and the
+  // ink is the sum of both.
+  const Glyph& first = engine.GlyphOf(static_cast<unsigned char>(code[0]));
+  const Glyph& second = engine.GlyphOf(static_cast<unsigned char>(code[1]));
+  const auto inside = [&](const Glyph& glyph, int half) {
+    const int left = half * engine.advance + glyph.left;
+    const int top = engine.ascender - glyph.top;
+    return glyph.rows == 0 ||
+           (left >= half * engine.advance && left + glyph.width <= (half + 1) * engine.advance &&
+            top >= 0 && top + glyph.rows <= engine.height);
+  };
+  if (inside(first, 0) && inside(second, 1)) {
+    return static_cast<double>(first.total + second.total) / area;
+  }
+  std::fill(engine.cell.begin(), engine.cell.end(), 0);
+  // Both glyphs drawn at their pen positions; where they overlap, coverage adds up to solid.
+  for (int i = 0; i < 2; ++i) {
+    const Glyph& glyph =
+        engine.GlyphOf(static_cast<unsigned char>(code[static_cast<std::size_t>(i)]));
+    const int left = i * engine.advance + glyph.left;
+    const int top = engine.ascender - glyph.top;
+    for (int y = 0; y < glyph.rows; ++y) {
+      const int cellY = top + y;
+      if (cellY < 0 || cellY >= engine.height) continue;
+      for (int x = 0; x < glyph.width; ++x) {
+        const int cellX = left + x;
+        if (cellX < 0 || cellX >= width) continue;
+        std::uint16_t& at = engine.cell[static_cast<std::size_t>(cellY * width + cellX)];
+        at = static_cast<std::uint16_t>(
+            std::min(255, at + glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)]));
+      }
+    }
+  }
+  std::uint64_t sum = 0;
+  for (const std::uint16_t value : engine.cell) sum += value;
+  return static_cast<double>(sum) / area;
+}
+
+}  // namespace tonquil

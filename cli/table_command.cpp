@@ -1,0 +1,197 @@
+#include "table_command.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "atomic_output.h"
+#include "fatal_errors.h"
+#include "font_ink.h"
+#include "gray_table.h"
+#include "io_error.h"
+#include "table_check.h"
+#include "table_maker.h"
+#include "text_writer.h"
+
+namespace tonquil {
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kWrongUsage = 2;
+constexpr int kDefaultLevels = 16;
+
+struct TableOptions {
+  bool make = false;
+  std::optional<std::string> font;
+  std::optional<std::string> tableName;  // check: the table; make: --output
+  int levels = kDefaultLevels;
+  std::string characters;
+};
+
+int WrongUsage(CliPlatform& platform, const std::string& problem) {
+  platform.WriteError("tonquil-cli: " + problem + "\n" + UsageText());
+  return kWrongUsage;
+}
+
+int Fail(CliPlatform& platform, const std::string& fileName, const std::string& text) {
+  platform.WriteError("tonquil-cli: " + (fileName.empty() ? "" : fileName + ": ") + text + "\n");
+  return kFailed;
+}
+
+// Fills `options` from the arguments after "table check" or "table make"; returns the problem.
+std::optional<std::string> ParseTableOptions(std::span<const char* const> arguments,
+                                             TableOptions& options) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+      if (options.make) return "table make takes no file; --output FILE names its output";
+      if (options.tableName) return "table check takes one table";
+      if (argument.empty()) return "the table name is empty";
+      options.tableName = argument;
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const bool known =
+        name == "--font" ||
+        (options.make && (name == "--levels" || name == "--characters" || name == "--output"));
+    if (!known)
+      return "unknown option '" + std::string(argument) + "' for table " +
+             (options.make ? "make" : "check");
+    const std::string needs = "option '" + std::string(name) + "' needs " +
+                              (name == "--font"     ? "a font file or name"
+                               : name == "--levels" ? "a whole number from 1 to 256"
+                               : name == "--output" ? "a file name"
+                                                    : "printable ASCII characters");
+    std::string value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return needs;
+    }
+    if (value.empty()) return needs;
+    if (name == "--font") {
+      options.font = value;
+    } else if (name == "--output") {
+      options.tableName = value;
+    } else if (name == "--levels") {
+      int levels = 0;
+      const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), levels);
+      if (value.front() < '0' || value.front() > '9' || error != std::errc() ||
+          stop != value.data() + value.size() || levels < 1 || levels > 256) {
+        return needs + ", not '" + value + "'";
+      }
+      options.levels = levels;
+    } else {
+      for (const char c : value) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+          return needs + " (a code is two bytes, each drawn alone)";
+        }
+      }
+      options.characters = value;
+    }
+  }
+  if (options.make && !options.font) return "table make needs --font FONT";
+  return std::nullopt;
+}
+
+int Check(const TableOptions& options, CliPlatform& platform) {
+  const std::string fileName = options.tableName.value_or(kGrayTableFileName);
+  std::optional<FontInk> font;
+  try {
+    if (options.font) font.emplace(*options.font);
+  } catch (const FontError& error) {
+    return Fail(platform, *options.font, error.what());
+  }
+  TableCheck check;
+  try {
+    check = CheckGrayTable(fileName, font ? &*font : nullptr);
+  } catch (const GrayTableOpenError& error) {
+    return Fail(platform, fileName == kGrayTableFileName ? std::string() : fileName, error.what());
+  } catch (const IoError& error) {
+    return Fail(platform, error.fileName(), error.what());
+  }
+  std::string report;
+  for (const std::string& finding : check.findings) report += finding + "\n";
+  report += fileName + (check.accepted ? ": " + std::to_string(check.levels) +
+                                             (check.levels == 1 ? " level" : " levels") +
+                                             "; a conversion accepts it\n"
+                                       : ": a conversion refuses it: " + check.verdict + "\n");
+  if (!platform.WriteOutput(report))
+    return Fail(platform, std::string(), "cannot write the report");
+  return check.accepted ? 0 : kFailed;
+}
+
+int Make(const TableOptions& options, CliPlatform& platform) {
+  std::string characters = options.characters;
+  if (characters.empty()) {
+    for (char c = 0x20; c < 0x7F; ++c) characters += c;
+  }
+  std::sort(characters.begin(), characters.end());
+  characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+  const std::size_t codes = characters.size() * characters.size();
+  if (codes < static_cast<std::size_t>(options.levels)) {
+    return WrongUsage(platform, "the characters give " + std::to_string(codes) +
+                                    " codes, fewer than the " + std::to_string(options.levels) +
+                                    " levels asked for");
+  }
+  std::vector<MeasuredCode> candidates;
+  try {
+    FontInk font(*options.font);
+    for (const char first : characters) {
+      for (const char second : characters) {
+        const std::array<char, 2> code{first, second};
+        candidates.push_back({code, font.Ink(code)});
+      }
+    }
+  } catch (const FontError& error) {
+    return Fail(platform, *options.font, error.what());
+  }
+  const std::string text = GrayTableText(PickEvenLevels(candidates, options.levels));
+  if (!options.tableName) {
+    return platform.WriteOutput(text) ? 0 : Fail(platform, std::string(), "cannot write the table");
+  }
+  try {
+    WriteOutputFile(*options.tableName, [&](const std::string& fileName) {
+      std::optional<TextWriter> output;
+      try {
+        output.emplace(fileName);
+      } catch (const IoError&) {
+        throw OutputOpenError(fileName);
+      }
+      output->Write(text.data(), text.size());
+      output->Close();
+    });
+  } catch (const IoError& error) {
+    return Fail(platform, error.fileName(), error.what());
+  } catch (const FatalError& error) {
+    return Fail(platform, error.fileName(), error.what());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunTableCommand(std::span<const char* const> arguments, CliPlatform& platform) {
+  if (arguments.empty()) return WrongUsage(platform, "table needs check or make");
+  const std::string_view command = arguments.front();
+  if (command != "check" && command != "make") {
+    return WrongUsage(platform, "table needs check or make, not '" + std::string(command) + "'");
+  }
+  TableOptions options;
+  options.make = command == "make";
+  if (const auto problem = ParseTableOptions(arguments.subspan(1), options)) {
+    return WrongUsage(platform, *problem);
+  }
+  return options.make ? Make(options, platform) : Check(options, platform);
+}
+
+}  // namespace tonquil

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <span>
+
+#include "conversion_run.h"
+
+namespace tonquil {
+
+// `tonquil-cli table check [--font FONT] [FILE]` and `tonquil-cli table make --font FONT
+// [--levels N] [--characters SET] [--output FILE]` (the arguments after "table"); returns the
+// exit code.
+int RunTableCommand(std::span<const char* const> arguments, CliPlatform& platform);
+
+}  // namespace tonquil

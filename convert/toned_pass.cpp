@@ -1,0 +1,188 @@
+#include "toned_pass.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace tonquil {
+namespace {
+
+// The 8 x 8 Bayer matrix: every threshold from 0 to 63 once, neighbours far apart.
+constexpr std::array<std::array<int, 8>, 8> kBayer = {{
+    {0, 32, 8, 40, 2, 34, 10, 42},
+    {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},
+    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},
+    {63, 31, 55, 23, 61, 29, 53, 21},
+}};
+
+inline int SumOf(std::uint32_t pixel) {
+  return static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF));
+}
+
+inline void PutCode(char* out, std::int64_t x, std::uint16_t code) {
+  std::memcpy(out + 2 * x, &code, 2);
+}
+
+// What one row's error diffusion carries from pixel to pixel.
+struct Diffusion {
+  int right = 0;       // owed to the next pixel
+  int below = 0;       // owed so far to the pixel below and left of this one
+  int belowRight = 0;  // owed so far to the pixel below this one
+};
+
+}  // namespace
+
+TonedPass::TonedPass(const GrayLevels& levels, const ToneSettings& settings, GrayRange range,
+                     std::int64_t width)
+    : dither_(settings.dither), maxLevel_(levels.MaxLevel), width_(width) {
+  for (auto& line : lines_) line.resize(static_cast<std::size_t>(2 * width));
+  if (maxLevel_ < 0 || maxLevel_ > 255) {
+    throw std::invalid_argument("the gray-level table holds no code");
+  }
+  for (int k = 0; k <= maxLevel_; ++k) {
+    std::memcpy(&levelCode_[static_cast<std::size_t>(k)],
+                levels.GrayTable[static_cast<std::size_t>(k)].bytes.data(), 2);
+  }
+  const std::array<std::uint16_t, 256> curve = ToneCurve(settings, range);
+  for (int sum = 0; sum < kSums; ++sum) {
+    const std::uint16_t value = curve[static_cast<std::size_t>(sum / 3)];
+    valueBySum_[static_cast<std::size_t>(sum)] = value;
+    // Back to a whole gray, then the plain pass's choice of entry.
+    const int gray = (value + kToneSteps / 2) / kToneSteps;
+    codeBySum_[static_cast<std::size_t>(sum)] =
+        levelCode_[static_cast<std::size_t>(gray * maxLevel_ / 255)];
+  }
+  // One level has nothing to spread an error over.
+  if (maxLevel_ == 0) dither_ = Dither::kNone;
+  if (dither_ == Dither::kFloydSteinberg) {
+    nearest_.resize(kToneWhite + 1);
+    for (int value = 0; value <= kToneWhite; ++value) {
+      const int level = (value * maxLevel_ + kToneWhite / 2) / kToneWhite;
+      const int levelValue = (level * kToneWhite + maxLevel_ / 2) / maxLevel_;
+      nearest_[static_cast<std::size_t>(value)] =
+          static_cast<std::uint32_t>(level) << 16 | static_cast<std::uint32_t>(levelValue);
+    }
+    carry_.assign(static_cast<std::size_t>(width + 2), 0);
+    for (auto& between : between_) between.assign(static_cast<std::size_t>(width + 2), 0);
+  }
+}
+
+void TonedPass::ConvertRow(const std::uint32_t* row, char* out) {
+  // Tables in locals: the code bytes stored could alias members.
+  const std::uint16_t* const codeBySum = codeBySum_.data();
+  const std::uint16_t* const valueBySum = valueBySum_.data();
+  const std::uint16_t* const codes = levelCode_.data();
+  const std::int64_t width = width_;
+  const int maxLevel = maxLevel_;
+  switch (dither_) {
+    case Dither::kNone:
+      for (std::int64_t x = 0; x < width; ++x) PutCode(out, x, codeBySum[SumOf(row[x])]);
+      break;
+    case Dither::kOrdered: {
+      // The threshold moves each value up by a fraction of a level before it is rounded down, so
+      // a flat field shows each of the two nearest levels in proportion to its nearness.
+      std::array<int, 8> thresholds{};
+      for (std::size_t i = 0; i < 8; ++i) {
+        thresholds[i] = (2 * kBayer[static_cast<std::size_t>(y_ % 8)][i] + 1) * kToneWhite / 128;
+      }
+      for (std::int64_t x = 0; x < width; ++x) {
+        const int value = valueBySum[SumOf(row[x])];
+        const int level =
+            (value * maxLevel + thresholds[static_cast<std::size_t>(x & 7)]) / kToneWhite;
+        PutCode(out, x, codes[std::min(maxLevel, level)]);
+      }
+      break;
+    }
+    case Dither::kFloydSteinberg:
+      break;  // rows go through Diffuse, several at a time
+  }
+}
+
+// Each pixel's error feeds the next one's, so a row is one long chain of dependent steps; Rows
+// rows go side by side instead, each a pixel behind the one above, whose shares it then has.
+// Row k hands its shares to row k + 1 through between_[k]; the last row's go to carry_, in place,
+// as index x is written only after x + 1 was read.
+template <int Rows>
+void TonedPass::Diffuse(const std::uint32_t* first, std::int64_t stride, char* const* outs) {
+  // Everything the steps read, in locals: the code bytes they store could alias members.
+  const std::uint32_t* const nearest = nearest_.data();
+  const std::uint16_t* const codes = levelCode_.data();
+  const std::uint16_t* const valueBySum = valueBySum_.data();
+  const std::int64_t width = width_;
+  std::array<const std::int32_t*, Rows> carryIn{};
+  std::array<std::int32_t*, Rows> carryOut{};
+  std::array<char*, Rows> out{};
+  for (int k = 0; k < Rows; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    carryIn[at] = k == 0 ? carry_.data() : between_[at - 1].data();
+    carryOut[at] = k == Rows - 1 ? carry_.data() : between_[at].data();
+    out[at] = outs[k];
+  }
+  std::array<Diffusion, Rows> states{};
+  for (std::int64_t x = 0; x < width + Rows - 1; ++x) {
+    for (int k = 0; k < Rows; ++k) {
+      const std::int64_t at = x - k;
+      if (at < 0 || at >= width) continue;
+      const auto row = static_cast<std::size_t>(k);
+      const std::uint32_t pixel = first[k * stride + at];
+      const int base = valueBySum[SumOf(pixel)] + carryIn[row][at + 1];
+      Diffusion& state = states[row];
+      std::int32_t* const into = carryOut[row];
+      // One step: the nearest level, 7/16 of the error to the right, 3/16, 5/16 and the rest to
+      // the three pixels below. The shares for the row below stay in registers until the last
+      // is known: the pixel below and left of this one gets it now, at index at (index i is
+      // pixel i - 1 of the row below).
+      const int value = std::clamp(base + state.right, 0, kToneWhite);
+      const std::uint32_t level = nearest[value];
+      PutCode(out[row], at, codes[level >> 16]);
+      const int error = value - static_cast<int>(level & 0xFFFF);
+      state.right = (error * 7) >> 4;
+      const int toBelowLeft = (error * 3) >> 4;
+      const int toBelow = (error * 5) >> 4;
+      into[at] = state.below + toBelowLeft;
+      state.below = state.belowRight + toBelow;
+      state.belowRight = error - state.right - toBelowLeft - toBelow;
+      if (at == width - 1) {
+        into[width] = state.below;
+        into[width + 1] = state.belowRight;
+      }
+    }
+  }
+}
+
+void TonedPass::Convert(PixelView rows, TextWriter& output) {
+  const auto write = [&](const std::vector<char>& line) {
+    output.Write(line.data(), line.size());
+    output.WriteLineEnd();
+  };
+  for (std::int64_t y = 0; y < rows.height;) {
+    const std::uint32_t* row = rows.pixels + y * rows.stride;
+    if (dither_ != Dither::kFloydSteinberg) {
+      ConvertRow(row, lines_[0].data());
+      write(lines_[0]);
+      ++y;
+      ++y_;
+      continue;
+    }
+    const std::int64_t left = rows.height - y;
+    const int together = left >= kDiffusedRows ? kDiffusedRows : left >= 2 ? 2 : 1;
+    std::array<char*, kDiffusedRows> outs{};
+    for (std::size_t k = 0; k < kDiffusedRows; ++k) outs[k] = lines_[k].data();
+    if (together == kDiffusedRows) {
+      Diffuse<kDiffusedRows>(row, rows.stride, outs.data());
+    } else if (together == 2) {
+      Diffuse<2>(row, rows.stride, outs.data());
+    } else {
+      Diffuse<1>(row, rows.stride, outs.data());
+    }
+    for (int k = 0; k < together; ++k) write(lines_[static_cast<std::size_t>(k)]);
+    y += together;
+    y_ += together;
+  }
+}
+
+}  // namespace tonquil

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "gray_table.h"
+#include "pixel_view.h"
+#include "text_writer.h"
+#include "tone.h"
+
+namespace tonquil {
+
+// The conversion with tone settings: each pixel's gray, (r + g + b) / 3 as in the plain pass,
+// goes through the tone curve before it picks its code. Rows arrive in order, top to bottom, in
+// as many calls as the caller likes; dithering carries one row of error from call to call, so
+// memory stays one row whatever the picture's height. Pixels are not repainted.
+class TonedPass {
+ public:
+  TonedPass(const GrayLevels& levels, const ToneSettings& settings, GrayRange range,
+            std::int64_t width);
+
+  void Convert(PixelView rows, TextWriter& output);
+
+ private:
+  static constexpr int kSums = 3 * 255 + 1;
+  // Rows diffused side by side, so that their chains of steps overlap.
+  static constexpr int kDiffusedRows = 4;
+
+  void ConvertRow(const std::uint32_t* row, char* out);
+  // Diffuses `Rows` rows from `first` on, `stride` pixels apart, into the lines `outs`.
+  template <int Rows>
+  void Diffuse(const std::uint32_t* first, std::int64_t stride, char* const* outs);
+
+  Dither dither_;
+  int maxLevel_;
+  std::array<std::uint16_t, kSums> valueBySum_{};  // the tone value of r + g + b
+  std::array<std::uint16_t, kSums> codeBySum_{};   // without dithering: the code, as two bytes
+  std::array<std::uint16_t, 256> levelCode_{};
+  // Error diffusion: the nearest level of every tone value, and that level's own value, packed
+  // as level << 16 | value.
+  std::vector<std::uint32_t> nearest_;
+  std::int64_t width_;
+  std::int64_t y_ = 0;
+  // The error owed to the next row, index i for its pixel i - 1; between rows done together, what
+  // each owes the next.
+  std::vector<std::int32_t> carry_;
+  std::array<std::vector<std::int32_t>, kDiffusedRows - 1> between_;
+  std::array<std::vector<char>, kDiffusedRows> lines_;
+};
+
+}  // namespace tonquil
