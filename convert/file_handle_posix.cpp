@@ -44,8 +44,10 @@ NativeFile OpenUnshared(const std::string& fileName, OpenFor mode) {
     if (locked != 0 && errno == EWOULDBLOCK) FailOpen(fd, errno, fileName);
   }
 
-  // Emptied only now that it is ours, so a file another process writes is never cut.
-  if (mode == OpenFor::kWriting && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  // Emptied only now that it is ours, so a file another process writes is never cut. An empty
+  // file is left alone: ext4 flushes a file truncated to nothing when it is closed.
+  if (mode == OpenFor::kWriting && S_ISREG(info.st_mode) && info.st_size != 0 &&
+      ::ftruncate(fd, 0) != 0) {
     FailOpen(fd, errno, fileName);
   }
   return fd;
