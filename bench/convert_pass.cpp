@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "convert_picture.h"
-#include "gray_table.h"
-#include "load_picture.h"
+#include "convert/convert_picture.h"
+#include "convert/gray_table.h"
+#include "picture/load_picture.h"
 
 namespace {
 

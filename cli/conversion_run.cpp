@@ -1,4 +1,4 @@
-#include "conversion_run.h"
+#include "cli/conversion_run.h"
 
 #include <atomic>
 #include <exception>
@@ -6,14 +6,14 @@
 #include <new>
 #include <optional>
 
-#include "atomic_output.h"
-#include "fatal_errors.h"
-#include "gray_table.h"
-#include "io_error.h"
-#include "parallel_jobs.h"
-#include "picture_load_error.h"
-#include "table_command.h"
-#include "text_writer.h"
+#include "cli/atomic_output.h"
+#include "convert/fatal_errors.h"
+#include "convert/gray_table.h"
+#include "platform/io_error.h"
+#include "cli/parallel_jobs.h"
+#include "picture/picture_load_error.h"
+#include "cli/table_command.h"
+#include "convert/text_writer.h"
 
 namespace tonquil {
 namespace {

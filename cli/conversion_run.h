@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 
-#include "area_scaler.h"
-#include "options.h"
-#include "picture_format.h"
-#include "strip_converter.h"
+#include "convert/area_scaler.h"
+#include "cli/options.h"
+#include "picture/picture_format.h"
+#include "cli/strip_converter.h"
 
 namespace tonquil {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "font_ink.h"
+#include "cli/font_ink.h"
 
 #ifdef TONQUIL_FONTCONFIG
 #include <fontconfig/fontconfig.h>

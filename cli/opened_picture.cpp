@@ -1,14 +1,14 @@
-#include "opened_picture.h"
+#include "cli/opened_picture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-#include "file_byte_source.h"
-#include "load_picture.h"
-#include "streamed_conversion.h"
-#include "strip_decoder.h"
+#include "picture/file_byte_source.h"
+#include "picture/load_picture.h"
+#include "cli/streamed_conversion.h"
+#include "picture/strip_decoder.h"
 
 namespace tonquil {
 namespace {

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <set>
 #include <string_view>
 
-#include "gray_table.h"
+#include "convert/gray_table.h"
 
 namespace tonquil {
 namespace {

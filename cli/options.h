@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tone.h"
+#include "convert/tone.h"
 
 namespace tonquil {
 

@@ -1,4 +1,4 @@
-#include "parallel_jobs.h"
+#include "cli/parallel_jobs.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "streamed_conversion.h"
+#include "cli/streamed_conversion.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "strip_converter.h"
-#include "strip_decoder.h"
+#include "cli/strip_converter.h"
+#include "picture/strip_decoder.h"
 
 namespace tonquil {
 

@@ -1,6 +1,6 @@
-#include "strip_converter.h"
+#include "cli/strip_converter.h"
 
-#include "convert_picture.h"
+#include "convert/convert_picture.h"
 
 namespace tonquil {
 namespace {

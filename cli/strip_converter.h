@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "area_scaler.h"
-#include "gray_table.h"
-#include "pixel_view.h"
-#include "text_writer.h"
-#include "tone.h"
-#include "toned_pass.h"
+#include "convert/area_scaler.h"
+#include "convert/gray_table.h"
+#include "convert/pixel_view.h"
+#include "convert/text_writer.h"
+#include "convert/tone.h"
+#include "convert/toned_pass.h"
 
 namespace tonquil {
 

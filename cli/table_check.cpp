@@ -1,12 +1,12 @@
-#include "table_check.h"
+#include "cli/table_check.h"
 
 #include <cstdio>
 #include <map>
 
-#include "fatal_errors.h"
-#include "font_ink.h"
-#include "gray_table.h"
-#include "text_reader.h"
+#include "convert/fatal_errors.h"
+#include "cli/font_ink.h"
+#include "convert/gray_table.h"
+#include "convert/text_reader.h"
 
 namespace tonquil {
 namespace {

@@ -1,18 +1,18 @@
-#include "table_command.h"
+#include "cli/table_command.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
 
-#include "atomic_output.h"
-#include "fatal_errors.h"
-#include "font_ink.h"
-#include "gray_table.h"
-#include "io_error.h"
-#include "table_check.h"
-#include "table_maker.h"
-#include "text_writer.h"
+#include "cli/atomic_output.h"
+#include "convert/fatal_errors.h"
+#include "cli/font_ink.h"
+#include "convert/gray_table.h"
+#include "platform/io_error.h"
+#include "cli/table_check.h"
+#include "cli/table_maker.h"
+#include "convert/text_writer.h"
 
 namespace tonquil {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "conversion_run.h"
+#include "cli/conversion_run.h"
 
 namespace tonquil {
 

@@ -1,4 +1,4 @@
-#include "table_maker.h"
+#include "cli/table_maker.h"
 
 #include <algorithm>
 #include <cmath>

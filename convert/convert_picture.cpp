@@ -1,4 +1,4 @@
-#include "convert_picture.h"
+#include "convert/convert_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "fatal_errors.h"
-#include "io_error.h"
+#include "convert/fatal_errors.h"
+#include "platform/io_error.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

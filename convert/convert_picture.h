@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "gray_table.h"
-#include "pixel_view.h"
-#include "text_writer.h"
+#include "convert/gray_table.h"
+#include "convert/pixel_view.h"
+#include "convert/text_writer.h"
 
 namespace tonquil {
 

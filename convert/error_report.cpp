@@ -1,6 +1,6 @@
-#include "error_report.h"
+#include "convert/error_report.h"
 
-#include "program_path.h"
+#include "platform/program_path.h"
 
 namespace tonquil {
 

@@ -1,9 +1,9 @@
-#include "gray_table.h"
+#include "convert/gray_table.h"
 
 #include <optional>
 
-#include "fatal_errors.h"
-#include "io_error.h"
+#include "convert/fatal_errors.h"
+#include "platform/io_error.h"
 
 namespace tonquil {
 

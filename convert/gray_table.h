@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text_reader.h"
+#include "convert/text_reader.h"
 
 namespace tonquil {
 

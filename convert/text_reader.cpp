@@ -1,9 +1,9 @@
-#include "text_reader.h"
+#include "convert/text_reader.h"
 
 #include <algorithm>
 
-#include "file_handle.h"
-#include "io_error.h"
+#include "platform/file_handle.h"
+#include "platform/io_error.h"
 
 namespace tonquil {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "file_handle.h"
+#include "platform/file_handle.h"
 
 namespace tonquil {
 

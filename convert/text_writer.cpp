@@ -1,10 +1,10 @@
-#include "text_writer.h"
+#include "convert/text_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "file_handle.h"
-#include "io_error.h"
+#include "platform/file_handle.h"
+#include "platform/io_error.h"
 
 namespace tonquil {
 
@@ -43,14 +43,14 @@ char* TextWriter::Space(std::size_t& available) {
 }
 
 void TextWriter::Flush() {
-  if (file_ == kNoFile) throw IoError(103, fileName_);
+  if (file_ == kNoFile) throw IoError(kFileNotOpen, fileName_);
   std::size_t done = 0;
   while (done < used_) {
     const std::size_t wrote = WriteSome(file_, block_.data() + done, used_ - done);
     // Whatever the system says, fewer bytes than handed over is a full disk.
     if (wrote == 0) {
       used_ = 0;
-      throw IoError(kIoDiskFull, fileName_);
+      throw IoError(kDiskFull, fileName_);
     }
     done += wrote;
   }
@@ -69,7 +69,7 @@ void TextWriter::Close() {
   const NativeFile file = file_;
   ownsFile_ = false;
   file_ = kNoFile;
-  if (owned && CloseFile(file) != 0) throw IoError(kIoDiskFull, fileName_);
+  if (owned && CloseFile(file) != 0) throw IoError(kDiskFull, fileName_);
 }
 
 }  // namespace tonquil

@@ -1,4 +1,4 @@
-#include "tone.h"
+#include "convert/tone.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pixel_view.h"
+#include "convert/pixel_view.h"
 
 namespace tonquil {
 

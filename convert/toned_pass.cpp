@@ -1,4 +1,4 @@
-#include "toned_pass.h"
+#include "convert/toned_pass.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "gray_table.h"
-#include "pixel_view.h"
-#include "text_writer.h"
-#include "tone.h"
+#include "convert/gray_table.h"
+#include "convert/pixel_view.h"
+#include "convert/text_writer.h"
+#include "convert/tone.h"
 
 namespace tonquil {
 

@@ -1,4 +1,4 @@
-#include "byte_builder.h"
+#include "fuzz/byte_builder.h"
 
 namespace tonquil::fuzz {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "fatal_errors.h"
-#include "gray_table.h"
-#include "scratch_file.h"
+#include "convert/fatal_errors.h"
+#include "convert/gray_table.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "file_byte_source.h"
-#include "ico_directory.h"
-#include "picture_limits.h"
-#include "picture_load_error.h"
-#include "strip_decoder.h"
+#include "picture/file_byte_source.h"
+#include "picture/ico_directory.h"
+#include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
+#include "picture/strip_decoder.h"
 
 namespace tonquil::fuzz {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "seed_files.h"
+#include "fuzz/seed_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "convert_picture.h"
-#include "gray_table.h"
-#include "large_input.h"
-#include "load_picture.h"
-#include "picture_limits.h"
-#include "scratch_file.h"
+#include "convert/convert_picture.h"
+#include "convert/gray_table.h"
+#include "fuzz/large_input.h"
+#include "picture/load_picture.h"
+#include "picture/picture_limits.h"
+#include "fuzz/scratch_file.h"
 
 #ifndef TONQUIL_FUZZ_EXTENSION
 #error "TONQUIL_FUZZ_EXTENSION names the file extension under test"

@@ -1,4 +1,4 @@
-#include "scratch_file.h"
+#include "fuzz/scratch_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "seed_files.h"
+#include "fuzz/seed_files.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -7,7 +7,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "byte_builder.h"
+#include "fuzz/byte_builder.h"
 
 namespace tonquil::fuzz {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "area_scaler.h"
-#include "file_byte_source.h"
-#include "large_input.h"
-#include "load_picture.h"
-#include "picture_limits.h"
-#include "scratch_file.h"
-#include "strip_decoder.h"
+#include "convert/area_scaler.h"
+#include "picture/file_byte_source.h"
+#include "fuzz/large_input.h"
+#include "picture/load_picture.h"
+#include "picture/picture_limits.h"
+#include "fuzz/scratch_file.h"
+#include "picture/strip_decoder.h"
 
 #ifndef TONQUIL_FUZZ_EXTENSION
 #error "TONQUIL_FUZZ_EXTENSION names the file extension under test"

@@ -1,4 +1,4 @@
-#include "bmp_reader.h"
+#include "picture/bmp_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bmp_runs.h"
-#include "byte_order.h"
-#include "picture_limits.h"
+#include "picture/bmp_runs.h"
+#include "picture/byte_order.h"
+#include "picture/picture_limits.h"
 
 namespace tonquil {
 namespace {

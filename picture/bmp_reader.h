@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "byte_source.h"
-#include "rgb_picture.h"
+#include "picture/byte_source.h"
+#include "picture/rgb_picture.h"
 
 namespace tonquil {
 

@@ -1,4 +1,4 @@
-#include "bmp_runs.h"
+#include "picture/bmp_runs.h"
 
 #include <algorithm>
 #include <array>

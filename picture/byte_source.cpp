@@ -1,4 +1,4 @@
-#include "byte_source.h"
+#include "picture/byte_source.h"
 
 #include <algorithm>
 #include <cstring>

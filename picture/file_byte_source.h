@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "byte_source.h"
+#include "picture/byte_source.h"
+#include "platform/file_handle.h"
 
 namespace tonquil {
 
@@ -26,10 +27,7 @@ class FileByteSource : public ByteSource {
   std::int64_t Remaining() const override;
 
  private:
-  // One read of the system's, of at most `count` bytes; 0 at the end or on an error.
-  std::int64_t ReadOnce(std::uint8_t* out, std::int64_t count);
-
-  std::intptr_t handle_ = -1;
+  NativeFile file_ = kNoFile;
   bool ok_ = false;
   bool owned_ = true;
   bool ended_ = false;

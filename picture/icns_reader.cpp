@@ -1,4 +1,4 @@
-#include "icns_reader.h"
+#include "picture/icns_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "byte_order.h"
-#include "mac_palettes.h"
-#include "picture_limits.h"
+#include "picture/byte_order.h"
+#include "picture/mac_palettes.h"
+#include "picture/picture_limits.h"
 
 namespace tonquil {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <span>
 
-#include "rgb_picture.h"
+#include "picture/rgb_picture.h"
 
 namespace tonquil {
 

@@ -1,4 +1,4 @@
-#include "ico_directory.h"
+#include "picture/ico_directory.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <tuple>
 
-#include "byte_order.h"
-#include "picture_limits.h"
+#include "picture/byte_order.h"
+#include "picture/picture_limits.h"
 
 namespace tonquil {
 namespace {

@@ -13,9 +13,9 @@
 #include <new>
 #include <vector>
 
-#include "picture_limits.h"
-#include "picture_load_error.h"
-#include "strip_decoder.h"
+#include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
+#include "picture/strip_decoder.h"
 
 namespace tonquil {
 namespace {

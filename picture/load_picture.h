@@ -4,11 +4,11 @@
 #include <span>
 #include <string>
 
-#include "byte_source.h"
-#include "picture_format.h"
-#include "picture_load_error.h"
-#include "pixel_view.h"
-#include "rgb_picture.h"
+#include "picture/byte_source.h"
+#include "picture/picture_format.h"
+#include "picture/picture_load_error.h"
+#include "convert/pixel_view.h"
+#include "picture/rgb_picture.h"
 
 namespace tonquil {
 

@@ -1,4 +1,4 @@
-#include "mac_palettes.h"
+#include "picture/mac_palettes.h"
 
 namespace tonquil {
 namespace {

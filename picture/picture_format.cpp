@@ -1,4 +1,4 @@
-#include "picture_format.h"
+#include "picture/picture_format.h"
 
 #include <array>
 

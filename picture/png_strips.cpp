@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 
-#include "over_white.h"
-#include "picture_limits.h"
-#include "picture_load_error.h"
-#include "strip_decoder.h"
+#include "convert/over_white.h"
+#include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
+#include "picture/strip_decoder.h"
 
 namespace tonquil {
 namespace {

@@ -1,11 +1,11 @@
-#include "pnm_reader.h"
+#include "picture/pnm_reader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "picture_limits.h"
+#include "picture/picture_limits.h"
 
 namespace tonquil {
 namespace {

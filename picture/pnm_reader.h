@@ -1,7 +1,7 @@
 #pragma once
 
-#include "byte_source.h"
-#include "rgb_picture.h"
+#include "picture/byte_source.h"
+#include "picture/rgb_picture.h"
 
 namespace tonquil {
 

@@ -1,8 +1,8 @@
-#include "rgb_picture.h"
+#include "picture/rgb_picture.h"
 
 #include <algorithm>
 
-#include "over_white.h"
+#include "convert/over_white.h"
 
 namespace tonquil {
 

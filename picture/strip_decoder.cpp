@@ -1,6 +1,6 @@
-#include "strip_decoder.h"
+#include "picture/strip_decoder.h"
 
-#include "picture_load_error.h"
+#include "picture/picture_load_error.h"
 
 namespace tonquil {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "area_scaler.h"
-#include "byte_source.h"
-#include "rgb_picture.h"
+#include "convert/area_scaler.h"
+#include "picture/byte_source.h"
+#include "picture/rgb_picture.h"
 
 namespace tonquil {
 

@@ -1,4 +1,4 @@
-#include "x11_colours.h"
+#include "picture/x11_colours.h"
 
 #include <algorithm>
 #include <iterator>
@@ -14,7 +14,7 @@ struct NamedColour {
 
 // Generated from X11's rgb.txt by make_x11_colour_table.py, sorted by name.
 constexpr NamedColour kColours[] = {
-#include "x11_colour_table.inc"
+#include "picture/x11_colour_table.inc"
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "xpm_reader.h"
+#include "picture/xpm_reader.h"
 
 #include <charconv>
 #include <optional>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "picture_limits.h"
-#include "x11_colours.h"
+#include "picture/picture_limits.h"
+#include "picture/x11_colours.h"
 
 namespace tonquil {
 namespace {

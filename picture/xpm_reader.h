@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "rgb_picture.h"
+#include "picture/rgb_picture.h"
 
 namespace tonquil {
 

@@ -1,10 +1,11 @@
-#include "form_handlers.h"
+#include "ui/form_handlers.h"
 
-#include "convert_picture.h"
-#include "fatal_errors.h"
-#include "gray_table.h"
-#include "message_boxes.h"
-#include "program_end.h"
+#include "convert/convert_picture.h"
+#include "convert/fatal_errors.h"
+#include "convert/gray_table.h"
+#include "platform/file_exists.h"
+#include "ui/message_boxes.h"
+#include "ui/program_end.h"
 
 bool ImageLoaded = false;
 

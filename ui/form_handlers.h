@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pixel_view.h"
+#include "convert/pixel_view.h"
 
 // True from the first picture that OpenClick loaded on; false until then.
 extern bool ImageLoaded;
@@ -34,9 +34,5 @@ class FormControls {
 void FormCreate();
 void OpenClick(FormControls& form);
 void RunClick(FormControls& form);
-
-// True only when an entry of that name exists and is not a directory; the name goes to the
-// system unchanged.
-bool IsExistingFile(const std::string& name);
 
 }  // namespace tonquil

@@ -29,6 +29,13 @@ def prop(element, name):
     return value.text or ""
 
 
+def form_layout(path):
+    """The window's client size and each control's (left, top, width, height), by name."""
+    form = ElementTree.parse(path).getroot().find("widget")
+    _, _, width, height = prop(form, "geometry")
+    return (width, height), {w.get("name"): prop(w, "geometry") for w in form.findall("widget")}
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)

@@ -1,7 +1,7 @@
-#include "message_boxes.h"
+#include "ui/message_boxes.h"
 
-#include "box_content.h"
-#include "error_report.h"
+#include "ui/box_content.h"
+#include "convert/error_report.h"
 
 namespace tonquil {
 

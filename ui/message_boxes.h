@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "answer.h"
+#include "ui/answer.h"
 
 namespace tonquil {
 

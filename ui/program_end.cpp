@@ -1,9 +1,9 @@
-#include "program_end.h"
+#include "ui/program_end.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "toolkit.h"
+#include "ui/toolkit.h"
 
 namespace tonquil {
 namespace {

@@ -1,11 +1,11 @@
-#include "report_error.h"
+#include "ui/report_error.h"
 
 #include <exception>
 
-#include "error_report.h"
-#include "message_boxes.h"
-#include "program_end.h"
-#include "toolkit.h"
+#include "convert/error_report.h"
+#include "ui/message_boxes.h"
+#include "ui/program_end.h"
+#include "ui/toolkit.h"
 
 namespace tonquil {
 

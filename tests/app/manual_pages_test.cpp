@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "error_report.h"
-#include "fatal_errors.h"
-#include "io_error.h"
-#include "load_picture.h"
-#include "test_files.h"
+#include "convert/error_report.h"
+#include "convert/fatal_errors.h"
+#include "platform/io_error.h"
+#include "picture/load_picture.h"
+#include "tests/support/test_files.h"
 
 namespace tonquil::test {
 namespace {

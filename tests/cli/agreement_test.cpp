@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "cli_harness.h"
-#include "level_codes.h"
-#include "picture_fixtures.h"
-#include "picture_suites.h"
-#include "sample_pictures.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/support/level_codes.h"
+#include "tests/picture/picture_fixtures.h"
+#include "tests/cli/picture_suites.h"
+#include "tests/picture/sample_pictures.h"
 
 namespace tonquil::test {
 namespace {

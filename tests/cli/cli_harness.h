@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
 namespace tonquil::test {
 

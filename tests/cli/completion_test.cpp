@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli_harness.h"
+#include "tests/cli/cli_harness.h"
 
 namespace tonquil::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_harness.h"
-#include "level_codes.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/support/level_codes.h"
 
 namespace tonquil::test {
 namespace {

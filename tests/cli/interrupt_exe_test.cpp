@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli_harness.h"
+#include "tests/cli/cli_harness.h"
 
 namespace tonquil::test {
 namespace {

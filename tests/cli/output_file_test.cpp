@@ -11,7 +11,7 @@
 #include <future>
 #include <string>
 
-#include "cli_harness.h"
+#include "tests/cli/cli_harness.h"
 
 namespace tonquil::test {
 namespace {

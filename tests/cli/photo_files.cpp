@@ -1,4 +1,4 @@
-#include "photo_files.h"
+#include "tests/cli/photo_files.h"
 
 // jpeglib.h uses size_t and FILE without declaring them.
 #include <cstddef>

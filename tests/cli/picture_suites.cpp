@@ -1,4 +1,4 @@
-#include "picture_suites.h"
+#include "tests/cli/picture_suites.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_harness.h"
+#include "tests/cli/cli_harness.h"
 
 namespace tonquil::test {
 namespace {

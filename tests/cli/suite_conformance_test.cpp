@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "cli_harness.h"
-#include "level_codes.h"
-#include "picture_suites.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/support/level_codes.h"
+#include "tests/cli/picture_suites.h"
 
 namespace tonquil::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_harness.h"
-#include "level_codes.h"
-#include "photo_files.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/support/level_codes.h"
+#include "tests/cli/photo_files.h"
 
 namespace tonquil::test {
 namespace {

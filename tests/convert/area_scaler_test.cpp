@@ -1,4 +1,4 @@
-#include "area_scaler.h"
+#include "convert/area_scaler.h"
 
 #include <gtest/gtest.h>
 

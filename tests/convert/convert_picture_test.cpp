@@ -1,4 +1,4 @@
-#include "convert_picture.h"
+#include "convert/convert_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fatal_errors.h"
-#include "io_error.h"
-#include "test_files.h"
+#include "convert/fatal_errors.h"
+#include "platform/io_error.h"
+#include "tests/support/test_files.h"
 
 namespace tonquil {
 namespace {

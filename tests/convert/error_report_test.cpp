@@ -1,4 +1,4 @@
-#include "error_report.h"
+#include "convert/error_report.h"
 
 #include <gtest/gtest.h>
 

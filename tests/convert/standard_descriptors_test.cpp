@@ -1,4 +1,4 @@
-#include "standard_descriptors.h"
+#include "platform/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

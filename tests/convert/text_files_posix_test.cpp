@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "gray_table.h"
-#include "io_error.h"
-#include "test_files.h"
-#include "text_reader.h"
-#include "text_writer.h"
+#include "convert/gray_table.h"
+#include "platform/io_error.h"
+#include "tests/support/test_files.h"
+#include "convert/text_reader.h"
+#include "convert/text_writer.h"
 
 namespace tonquil {
 namespace {

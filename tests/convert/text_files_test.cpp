@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "io_error.h"
-#include "test_files.h"
-#include "text_reader.h"
-#include "text_writer.h"
+#include "platform/io_error.h"
+#include "tests/support/test_files.h"
+#include "convert/text_reader.h"
+#include "convert/text_writer.h"
 
 namespace tonquil {
 namespace {

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "convert_picture.h"
-#include "fatal_errors.h"
-#include "gray_table.h"
+#include "convert/convert_picture.h"
+#include "convert/fatal_errors.h"
+#include "convert/gray_table.h"
 
-#include "io_error.h"
-#include "test_files.h"
-#include "text_reader.h"
-#include "text_writer.h"
+#include "platform/io_error.h"
+#include "tests/support/test_files.h"
+#include "convert/text_reader.h"
+#include "convert/text_writer.h"
 
 namespace tonquil {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "bmp_reader.h"
-#include "byte_source.h"
-#include "ico_directory.h"
-#include "picture_limits.h"
+#include "picture/bmp_reader.h"
+#include "picture/byte_source.h"
+#include "picture/ico_directory.h"
+#include "picture/picture_limits.h"
 
 namespace tonquil {
 namespace {

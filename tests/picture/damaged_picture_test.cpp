@@ -7,9 +7,9 @@
 #include <iostream>
 #include <string>
 
-#include "load_picture.h"
-#include "picture_fixtures.h"
-#include "sample_pictures.h"
+#include "picture/load_picture.h"
+#include "tests/picture/picture_fixtures.h"
+#include "tests/picture/sample_pictures.h"
 
 namespace tonquil {
 namespace {

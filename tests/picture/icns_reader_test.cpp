@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "icns_reader.h"
-#include "mac_palettes.h"
-#include "picture_limits.h"
+#include "picture/icns_reader.h"
+#include "picture/mac_palettes.h"
+#include "picture/picture_limits.h"
 
 namespace tonquil {
 namespace {

@@ -1,4 +1,4 @@
-#include "load_picture.h"
+#include "picture/load_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "picture_fixtures.h"
+#include "tests/picture/picture_fixtures.h"
 
 namespace tonquil {
 namespace {

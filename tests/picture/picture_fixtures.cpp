@@ -1,6 +1,6 @@
-#include "picture_fixtures.h"
+#include "tests/picture/picture_fixtures.h"
 
-#include "load_picture.h"
+#include "picture/load_picture.h"
 
 #include <QBuffer>
 #include <QColor>

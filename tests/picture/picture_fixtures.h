@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "rgb_picture.h"
+#include "picture/rgb_picture.h"
 
 namespace tonquil::testing {
 

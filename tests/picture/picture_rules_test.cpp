@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_source.h"
-#include "picture_format.h"
-#include "pnm_reader.h"
-#include "rgb_picture.h"
-#include "x11_colours.h"
-#include "xpm_reader.h"
+#include "picture/byte_source.h"
+#include "picture/picture_format.h"
+#include "picture/pnm_reader.h"
+#include "picture/rgb_picture.h"
+#include "picture/x11_colours.h"
+#include "picture/xpm_reader.h"
 
 namespace tonquil {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "convert_picture.h"
-#include "level_codes.h"
-#include "load_picture.h"
-#include "picture_fixtures.h"
+#include "convert/convert_picture.h"
+#include "tests/support/level_codes.h"
+#include "picture/load_picture.h"
+#include "tests/picture/picture_fixtures.h"
 
 namespace tonquil {
 namespace {

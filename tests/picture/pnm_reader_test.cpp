@@ -1,4 +1,4 @@
-#include "pnm_reader.h"
+#include "picture/pnm_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "load_picture.h"
-#include "picture_fixtures.h"
+#include "picture/load_picture.h"
+#include "tests/picture/picture_fixtures.h"
 
 namespace tonquil {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "load_picture.h"
-#include "picture_fixtures.h"
+#include "picture/load_picture.h"
+#include "tests/picture/picture_fixtures.h"
 
 namespace tonquil {
 namespace {

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <string>
 
-#include "convert_picture.h"
-#include "load_picture.h"
-#include "picture_fixtures.h"
+#include "convert/convert_picture.h"
+#include "picture/load_picture.h"
+#include "tests/picture/picture_fixtures.h"
 
 namespace tonquil {
 namespace {

@@ -1,6 +1,6 @@
-#include "sample_pictures.h"
+#include "tests/picture/sample_pictures.h"
 
-#include "picture_fixtures.h"
+#include "tests/picture/picture_fixtures.h"
 
 namespace tonquil::testing {
 

@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 #include <QtEndian>
 
-#include "load_picture.h"
-#include "picture_fixtures.h"
+#include "picture/load_picture.h"
+#include "tests/picture/picture_fixtures.h"
 
 namespace tonquil {
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "bmp_reader.h"
-#include "byte_source.h"
-#include "icns_reader.h"
-#include "ico_directory.h"
-#include "picture_limits.h"
-#include "pnm_reader.h"
-#include "xpm_reader.h"
+#include "picture/bmp_reader.h"
+#include "picture/byte_source.h"
+#include "picture/icns_reader.h"
+#include "picture/ico_directory.h"
+#include "picture/picture_limits.h"
+#include "picture/pnm_reader.h"
+#include "picture/xpm_reader.h"
 
 namespace tonquil {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rgb_picture.h"
-#include "xpm_reader.h"
+#include "picture/rgb_picture.h"
+#include "picture/xpm_reader.h"
 
 namespace tonquil {
 namespace {

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <string>
 
-#include "child_process.h"
-#include "convert_picture.h"
-#include "io_error.h"
-#include "small_tmpfs.h"
-#include "stress_files.h"
+#include "tests/stress/child_process.h"
+#include "convert/convert_picture.h"
+#include "platform/io_error.h"
+#include "tests/stress/small_tmpfs.h"
+#include "tests/stress/stress_files.h"
 
 namespace tonquil::stress {
 namespace {
@@ -66,7 +66,7 @@ TEST_F(FullDisk, TheEngineThrowsDiskFullAtTheCloseAndMidPass) {
       ConvertPicture(picture.View(), FourLevels(), "/dev/full");
       ADD_FAILURE() << "wrote to /dev/full";
     } catch (const IoError& error) {
-      EXPECT_EQ(error.code(), kIoDiskFull);
+      EXPECT_EQ(error.code(), kDiskFull);
       EXPECT_STREQ(error.what(), "Disk Full");
       EXPECT_EQ(error.fileName(), "/dev/full");
     }

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "child_process.h"
-#include "convert_picture.h"
-#include "fatal_errors.h"
-#include "gray_table.h"
-#include "stress_files.h"
+#include "tests/stress/child_process.h"
+#include "convert/convert_picture.h"
+#include "convert/fatal_errors.h"
+#include "convert/gray_table.h"
+#include "tests/stress/stress_files.h"
 
 namespace tonquil::stress {
 namespace {

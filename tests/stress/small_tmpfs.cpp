@@ -1,4 +1,4 @@
-#include "small_tmpfs.h"
+#include "tests/stress/small_tmpfs.h"
 
 #include <fcntl.h>
 #include <sched.h>

@@ -1,4 +1,4 @@
-#include "stress_files.h"
+#include "tests/stress/stress_files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "gray_table.h"
-#include "pixel_view.h"
-#include "test_files.h"
+#include "convert/gray_table.h"
+#include "convert/pixel_view.h"
+#include "tests/support/test_files.h"
 
 namespace tonquil::stress {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "test_files.h"
-#include "wide_text.h"
+#include "tests/support/test_files.h"
+#include "platform/wide_text.h"
 
 namespace tonquil::test {
 namespace {

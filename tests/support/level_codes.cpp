@@ -1,4 +1,4 @@
-#include "level_codes.h"
+#include "tests/support/level_codes.h"
 
 namespace tonquil::test {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gray_table.h"
+#include "convert/gray_table.h"
 
 namespace tonquil::test {
 

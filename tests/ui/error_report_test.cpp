@@ -3,11 +3,11 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "message_boxes.h"
-#include "modal_driver.h"
-#include "program_end.h"
-#include "report_error.h"
-#include "toolkit.h"
+#include "ui/message_boxes.h"
+#include "tests/ui/modal_driver.h"
+#include "ui/program_end.h"
+#include "ui/report_error.h"
+#include "ui/toolkit.h"
 
 using tonquil::ErrorReport;
 

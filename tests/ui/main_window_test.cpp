@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "image_control.h"
-#include "modal_driver.h"
-#include "picture_of.h"
-#include "program_end.h"
-#include "unit1.h"
+#include "ui/qt/image_control.h"
+#include "tests/ui/modal_driver.h"
+#include "tests/ui/picture_of.h"
+#include "ui/program_end.h"
+#include "ui/qt/unit1.h"
 
 Q_DECLARE_METATYPE(ModalDriver::Action)
 

@@ -1,10 +1,10 @@
-#include "modal_driver.h"
+#include "tests/ui/modal_driver.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
-#include "box_dialog.h"
+#include "ui/qt/box_dialog.h"
 
 ModalDriver::ModalDriver() {
   connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });

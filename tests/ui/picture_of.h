@@ -3,7 +3,7 @@
 #include <QImage>
 #include <algorithm>
 
-#include "rgb_picture.h"
+#include "picture/rgb_picture.h"
 
 // A picture such as the loader gives, with the pixels of `image`, for tests that show one
 // without a file.

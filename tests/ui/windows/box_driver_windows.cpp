@@ -1,7 +1,7 @@
-#include "box_driver_windows.h"
+#include "tests/ui/windows/box_driver_windows.h"
 
-#include "box_dialog_windows.h"
-#include "wide_text.h"
+#include "ui/windows/box_dialog.h"
+#include "platform/wide_text.h"
 
 using tonquil::Utf8FromWide;
 

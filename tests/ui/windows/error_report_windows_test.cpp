@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "box_driver_windows.h"
-#include "message_boxes.h"
-#include "program_end.h"
-#include "report_error.h"
-#include "toolkit.h"
+#include "tests/ui/windows/box_driver_windows.h"
+#include "ui/message_boxes.h"
+#include "ui/program_end.h"
+#include "ui/report_error.h"
+#include "ui/toolkit.h"
 
 using tonquil::ErrorReport;
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/conversion_run.h"
+
+namespace tonquil {
+
+// tonquil-cli's standard streams and picture loading on the system it runs on.
+class SystemCliPlatform : public CliPlatform {
+ public:
+  bool WriteOutput(const std::string& text) override;
+  void WriteError(const std::string& text) override;
+  std::unique_ptr<CliPicture> Load(const CliOptions& options, PictureFormat format) override;
+};
+
+}  // namespace tonquil

@@ -1,9 +1,0 @@
-#include "standard_descriptors.h"
-
-namespace tonquil {
-
-// Windows never hands a new file or window the handle of a standard stream that is missing: a
-// missing one stays invalid, and writing to it fails.
-void ReserveStandardDescriptors() noexcept {}
-
-}  // namespace tonquil

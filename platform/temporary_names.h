@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace tonquil {
+
+// How long names may be on a system, in its own units.
+struct NameLimits {
+  std::string_view separators;  // what ends a folder part of a path
+  std::size_t name;             // the longest name of one file
+  std::size_t path;             // the longest whole path
+  bool utf16 = false;           // lengths count UTF-16 units instead of bytes
+};
+
+// Names for a temporary file beside `path`: ".NAME.XXXXXX", NAME the target's own name cut
+// (never inside a character) so that the whole stays a valid name, XXXXXX six random letters.
+class TemporaryNames {
+ public:
+  TemporaryNames(const std::string& path, const NameLimits& limits);
+
+  // False when even a cut name would make the path too long.
+  bool possible() const { return possible_; }
+  // A new random candidate, UTF-8.
+  std::string Next();
+
+ private:
+  std::string prefix_;  // the folder part, a dot, NAME and a dot
+  bool possible_ = false;
+  std::random_device randomSource_;
+};
+
+}  // namespace tonquil

@@ -1,0 +1,132 @@
+#include "ui/qt/unit1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <string>
+
+#include "picture/load_picture.h"
+#include "ui/message_boxes.h"
+#include "ui/qt/open_file_dialog.h"
+#include "ui/program_end.h"
+#include "ui/report_error.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The stored filter is "description|patterns|..." with patterns split by ";", as on Windows,
+// where "*.*" lists every file; Qt writes that "*".
+QStringList NameFilters(const QString& stored) {
+  const QStringList parts = stored.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'));
+    for (QString& pattern : patterns) {
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+  setupUi(this);
+  // The first focus goes where the tab order starts, as on Windows.
+  Open->setFocus();
+
+  OpenDialog1 = new OpenFileDialog(this, property("openDialogTitle").toString());
+  OpenDialog1->setObjectName("OpenDialog1");
+  // Qt's own dialog, because the read-only check box goes into its layout.
+  OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                          QFileDialog::DontConfirmOverwrite);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  // A typed name that does not exist is returned like any other.
+  OpenDialog1->setFileMode(QFileDialog::AnyFile);
+  OpenDialog1->setNameFilters(NameFilters(property("openDialogFilter").toString()));
+  readOnlyCheck_ = new QCheckBox(QStringLiteral("Open read-only"), OpenDialog1);
+  readOnlyCheck_->setObjectName("readOnlyCheck");
+  if (auto* grid = qobject_cast<QGridLayout*>(OpenDialog1->layout())) {
+    grid->addWidget(readOnlyCheck_, grid->rowCount(), 0, 1, -1);
+  }
+
+  FormCreate();
+}
+
+void TForm1::FormCreate() { tonquil::FormCreate(); }
+
+void TForm1::OpenClick() { tonquil::OpenClick(*this); }
+
+void TForm1::RunClick() { tonquil::RunClick(*this); }
+
+void TForm1::on_Open_clicked() {
+  tonquil::HandleEvent([this] { OpenClick(); });
+}
+
+void TForm1::on_Run_clicked() {
+  tonquil::HandleEvent([this] { RunClick(); });
+}
+
+bool TForm1::RunOpenDialog(std::string& fileName) {
+  if (!lastChosenFile_.isEmpty()) {
+    OpenDialog1->setDirectory(QFileInfo(lastChosenFile_).absolutePath());
+    if (lastUseCancelled_) {
+      // selectFile() ignores an empty name; the name box of Qt's own dialog is cleared directly.
+      if (auto* nameEdit = OpenDialog1->findChild<QLineEdit*>("fileNameEdit")) nameEdit->clear();
+    } else {
+      OpenDialog1->selectFile(lastChosenFile_);
+    }
+  }
+  const bool confirmed =
+      OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
+  // Without a window manager nobody else gives the keyboard back to the window.
+  activateWindow();
+  lastUseCancelled_ = !confirmed;
+  if (!confirmed) return false;
+  lastChosenFile_ = OpenDialog1->selectedFiles().constFirst();
+  fileName = lastChosenFile_.toStdString();
+  return true;
+}
+
+void TForm1::LoadIntoImage(const std::string& fileName) {
+  Image1->SetPicture(tonquil::LoadPicture(fileName));
+}
+
+tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Held()); }
+
+void TForm1::RepaintImage() { Image1->update(); }
+
+std::string TForm1::OutputText() { return Edit1->text().toStdString(); }
+
+// Through the global, as the handlers close the one main window.
+void TForm1::CloseForm() { Form1->close(); }
+
+// Placed before the native window exists, so that the position is the frame's corner and the
+// window manager fits the frame, whose size is not known yet, from there.
+void TForm1::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->geometry();
+      // The size is unit1.ui's, which setupUi gave the window.
+      move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+  }
+  QWidget::setVisible(visible);
+}
+
+// The main window never closes by itself: its close asks the application to terminate, and the
+// window goes when the program ends.
+void TForm1::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  tonquil::RequestTermination();
+}
