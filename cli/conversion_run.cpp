@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "cli/atomic_output.h"
+#include "cli/parallel_jobs.h"
+#include "cli/table_command.h"
 #include "convert/fatal_errors.h"
 #include "convert/gray_table.h"
-#include "platform/io_error.h"
-#include "cli/parallel_jobs.h"
-#include "picture/picture_load_error.h"
-#include "cli/table_command.h"
 #include "convert/text_writer.h"
+#include "picture/picture_load_error.h"
+#include "platform/io_error.h"
 
 namespace tonquil {
 namespace {

@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 
-#include "convert/area_scaler.h"
 #include "cli/options.h"
-#include "picture/picture_format.h"
 #include "cli/strip_converter.h"
+#include "convert/area_scaler.h"
+#include "picture/picture_format.h"
 
 namespace tonquil {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "cli/streamed_conversion.h"
 #include "picture/file_byte_source.h"
 #include "picture/load_picture.h"
-#include "cli/streamed_conversion.h"
 #include "picture/strip_decoder.h"
 
 namespace tonquil {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <map>
 
-#include "convert/fatal_errors.h"
 #include "cli/font_ink.h"
+#include "convert/fatal_errors.h"
 #include "convert/gray_table.h"
 #include "convert/text_reader.h"
 

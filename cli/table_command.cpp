@@ -6,13 +6,13 @@
 #include <string_view>
 
 #include "cli/atomic_output.h"
-#include "convert/fatal_errors.h"
 #include "cli/font_ink.h"
-#include "convert/gray_table.h"
-#include "platform/io_error.h"
 #include "cli/table_check.h"
 #include "cli/table_maker.h"
+#include "convert/fatal_errors.h"
+#include "convert/gray_table.h"
 #include "convert/text_writer.h"
+#include "platform/io_error.h"
 
 namespace tonquil {
 namespace {

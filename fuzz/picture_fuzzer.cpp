@@ -13,9 +13,9 @@
 #include "convert/convert_picture.h"
 #include "convert/gray_table.h"
 #include "fuzz/large_input.h"
+#include "fuzz/scratch_file.h"
 #include "picture/load_picture.h"
 #include "picture/picture_limits.h"
-#include "fuzz/scratch_file.h"
 
 #ifndef TONQUIL_FUZZ_EXTENSION
 #error "TONQUIL_FUZZ_EXTENSION names the file extension under test"

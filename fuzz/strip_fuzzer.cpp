@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "convert/area_scaler.h"
-#include "picture/file_byte_source.h"
 #include "fuzz/large_input.h"
+#include "fuzz/scratch_file.h"
+#include "picture/file_byte_source.h"
 #include "picture/load_picture.h"
 #include "picture/picture_limits.h"
-#include "fuzz/scratch_file.h"
 #include "picture/strip_decoder.h"
 
 #ifndef TONQUIL_FUZZ_EXTENSION

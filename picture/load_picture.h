@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 
+#include "convert/pixel_view.h"
 #include "picture/byte_source.h"
 #include "picture/picture_format.h"
 #include "picture/picture_load_error.h"
-#include "convert/pixel_view.h"
 #include "picture/rgb_picture.h"
 
 namespace tonquil {

@@ -1,7 +1,7 @@
 #include "ui/message_boxes.h"
 
-#include "ui/box_content.h"
 #include "convert/error_report.h"
+#include "ui/box_content.h"
 
 namespace tonquil {
 

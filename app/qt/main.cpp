@@ -3,8 +3,8 @@
 #include <QIcon>
 
 #include "platform/standard_descriptors.h"
-#include "ui/toolkit.h"
 #include "ui/qt/unit1.h"
+#include "ui/toolkit.h"
 
 int main(int argc, char* argv[]) {
   // Before the display connection is opened, so it cannot become standard output.

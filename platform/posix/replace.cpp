@@ -77,9 +77,9 @@ mode_t TakeOverOwner(int fd, const struct stat& old) {
 
 struct Replacement::State {
   TargetKind kind = TargetKind::kNew;
-  std::string path;     // the file to replace, links followed
-  struct stat old {};   // of the existing file
-  int hold = -1;        // the target, open for writing
+  std::string path;    // the file to replace, links followed
+  struct stat old {};  // of the existing file
+  int hold = -1;       // the target, open for writing
   std::string temporary;
   std::optional<mode_t> mode;  // the old file's, for a replacement
 };

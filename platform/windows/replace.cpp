@@ -38,7 +38,8 @@ BOOL WINAPI StopWithoutTemporary(DWORD) {
   for (std::uintptr_t value = 4; value < (1u << 16); value += 4) {
     HANDLE handle = reinterpret_cast<HANDLE>(value);
     if (GetFileType(handle) != FILE_TYPE_DISK) continue;
-    const DWORD length = GetFinalPathNameByHandleW(handle, path, kLongestPath, FILE_NAME_NORMALIZED);
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, path, kLongestPath, FILE_NAME_NORMALIZED);
     if (length > 0 && length < kLongestPath && SameFile(path, gPendingFinalPath)) {
       CloseHandle(handle);
     }

@@ -8,8 +8,8 @@
 
 #include "convert/error_report.h"
 #include "convert/fatal_errors.h"
-#include "platform/io_error.h"
 #include "picture/load_picture.h"
+#include "platform/io_error.h"
 #include "tests/support/test_files.h"
 
 namespace tonquil::test {

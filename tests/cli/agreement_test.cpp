@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tests/cli/cli_harness.h"
-#include "tests/support/level_codes.h"
-#include "tests/picture/picture_fixtures.h"
 #include "tests/cli/picture_suites.h"
+#include "tests/picture/picture_fixtures.h"
 #include "tests/picture/sample_pictures.h"
+#include "tests/support/level_codes.h"
 
 namespace tonquil::test {
 namespace {

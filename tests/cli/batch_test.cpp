@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/cli/cli_harness.h"
-#include "tests/support/level_codes.h"
 #include "tests/cli/photo_files.h"
+#include "tests/support/level_codes.h"
 
 namespace tonquil::test {
 namespace {

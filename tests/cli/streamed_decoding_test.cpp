@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "convert/area_scaler.h"
-#include "tests/cli/cli_harness.h"
-#include "convert/gray_table.h"
-#include "tests/support/level_codes.h"
-#include "picture/load_picture.h"
-#include "tests/cli/photo_files.h"
 #include "cli/strip_converter.h"
+#include "convert/area_scaler.h"
+#include "convert/gray_table.h"
 #include "convert/text_writer.h"
+#include "picture/load_picture.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/cli/photo_files.h"
+#include "tests/support/level_codes.h"
 
 namespace tonquil::test {
 namespace {

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "tests/cli/cli_harness.h"
-#include "tests/support/level_codes.h"
 #include "tests/cli/picture_suites.h"
+#include "tests/support/level_codes.h"
 
 namespace tonquil::test {
 namespace {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/io_error.h"
-#include "tests/support/test_files.h"
 #include "convert/text_reader.h"
 #include "convert/text_writer.h"
+#include "platform/io_error.h"
+#include "tests/support/test_files.h"
 
 namespace tonquil {
 namespace {

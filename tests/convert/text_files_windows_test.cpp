@@ -10,10 +10,10 @@
 #include "convert/fatal_errors.h"
 #include "convert/gray_table.h"
 
-#include "platform/io_error.h"
-#include "tests/support/test_files.h"
 #include "convert/text_reader.h"
 #include "convert/text_writer.h"
+#include "platform/io_error.h"
+#include "tests/support/test_files.h"
 
 namespace tonquil {
 namespace {

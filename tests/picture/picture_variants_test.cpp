@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "convert/convert_picture.h"
-#include "tests/support/level_codes.h"
 #include "picture/load_picture.h"
 #include "tests/picture/picture_fixtures.h"
+#include "tests/support/level_codes.h"
 
 namespace tonquil {
 namespace {

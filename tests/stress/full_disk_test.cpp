@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/stress/child_process.h"
 #include "convert/convert_picture.h"
 #include "platform/io_error.h"
+#include "tests/stress/child_process.h"
 #include "tests/stress/small_tmpfs.h"
 #include "tests/stress/stress_files.h"
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "tests/stress/child_process.h"
 #include "convert/convert_picture.h"
 #include "convert/fatal_errors.h"
 #include "convert/gray_table.h"
+#include "tests/stress/child_process.h"
 #include "tests/stress/stress_files.h"
 
 namespace tonquil::stress {

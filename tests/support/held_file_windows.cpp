@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "tests/support/test_files.h"
 #include "platform/wide_text.h"
+#include "tests/support/test_files.h"
 
 namespace tonquil::test {
 namespace {

@@ -4,12 +4,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/qt/image_control.h"
 #include "tests/ui/modal_driver.h"
 #include "tests/ui/picture_of.h"
 #include "ui/program_end.h"
-#include "ui/toolkit.h"
+#include "ui/qt/image_control.h"
 #include "ui/qt/unit1.h"
+#include "ui/toolkit.h"
 
 // The successful conversion, which ends with the window's close request: one per process.
 class ConversionTest : public QObject {

@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "ui/message_boxes.h"
 #include "tests/ui/modal_driver.h"
+#include "ui/message_boxes.h"
 #include "ui/program_end.h"
 #include "ui/report_error.h"
 #include "ui/toolkit.h"

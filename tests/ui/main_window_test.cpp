@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ui/qt/image_control.h"
 #include "tests/ui/modal_driver.h"
 #include "tests/ui/picture_of.h"
 #include "ui/program_end.h"
+#include "ui/qt/image_control.h"
 #include "ui/qt/unit1.h"
 
 Q_DECLARE_METATYPE(ModalDriver::Action)

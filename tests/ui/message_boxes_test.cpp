@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <functional>
 
-#include "ui/qt/box_dialog.h"
 #include "convert/error_report.h"
-#include "ui/message_boxes.h"
 #include "tests/ui/modal_driver.h"
+#include "ui/message_boxes.h"
+#include "ui/qt/box_dialog.h"
 
 using tonquil::Answer;
 

@@ -12,8 +12,8 @@
 
 #include "picture/load_picture.h"
 #include "ui/message_boxes.h"
-#include "ui/qt/open_file_dialog.h"
 #include "ui/program_end.h"
+#include "ui/qt/open_file_dialog.h"
 #include "ui/report_error.h"
 
 TForm1* Form1 = nullptr;

@@ -5,10 +5,10 @@
 #include <climits>
 
 #include "picture/load_picture.h"
+#include "platform/wide_text.h"
 #include "ui/program_end.h"
 #include "ui/report_error.h"
 #include "ui/windows/unit1_layout.h"
-#include "platform/wide_text.h"
 
 TForm1* Form1 = nullptr;
 

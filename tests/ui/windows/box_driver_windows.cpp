@@ -1,7 +1,7 @@
 #include "tests/ui/windows/box_driver_windows.h"
 
-#include "ui/windows/box_dialog.h"
 #include "platform/wide_text.h"
+#include "ui/windows/box_dialog.h"
 
 using tonquil::Utf8FromWide;
 

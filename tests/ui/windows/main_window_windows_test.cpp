@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/wide_text.h"
+#include "tests/support/test_files.h"
 #include "tests/ui/windows/box_driver_windows.h"
 #include "ui/program_end.h"
-#include "tests/support/test_files.h"
 #include "ui/windows/unit1.h"
-#include "platform/wide_text.h"
 
 namespace {
 

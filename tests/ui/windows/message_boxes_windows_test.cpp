@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/windows/box_driver_windows.h"
 #include "convert/error_report.h"
-#include "ui/message_boxes.h"
 #include "platform/wide_text.h"
+#include "tests/ui/windows/box_driver_windows.h"
+#include "ui/message_boxes.h"
 
 namespace {
 
