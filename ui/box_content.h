@@ -26,4 +26,9 @@ struct BoxContent {
 // the button chosen, or the box's answer for Escape or the close box. One per toolkit.
 int RunBox(const BoxContent& content);
 
+// Lets a test answer the message boxes without a toolkit: `handler` stands in for RunBox until
+// it is set back to nullptr.
+using BoxHandler = int (*)(const BoxContent& content);
+void SetBoxHandler(BoxHandler handler);
+
 }  // namespace tonquil

@@ -4,28 +4,39 @@
 #include "ui/box_content.h"
 
 namespace tonquil {
+namespace {
+
+BoxHandler boxHandler = nullptr;
+
+int Show(const BoxContent& content) {
+  return boxHandler != nullptr ? boxHandler(content) : RunBox(content);
+}
+
+}  // namespace
+
+void SetBoxHandler(BoxHandler handler) { boxHandler = handler; }
 
 void ShowInformation(const std::string& text) {
-  RunBox({.caption = ApplicationTitle(),
-          .text = text,
-          .icon = BoxIcon::Information,
-          .buttons = {"&OK"},
-          .defaultButton = 0,
-          .escapeAnswer = 0,
-          .closeAnswer = 0,
-          .role = "information"});
+  Show({.caption = ApplicationTitle(),
+        .text = text,
+        .icon = BoxIcon::Information,
+        .buttons = {"&OK"},
+        .defaultButton = 0,
+        .escapeAnswer = 0,
+        .closeAnswer = 0,
+        .role = "information"});
 }
 
 Answer AskQuestion(const std::string& text, const std::string& caption) {
   enum { kYes, kNo };
-  switch (RunBox({.caption = caption,
-                  .text = text,
-                  .icon = BoxIcon::Question,
-                  .buttons = {"&Yes", "&No"},
-                  .defaultButton = kYes,
-                  .escapeAnswer = kNo,
-                  .closeAnswer = kNoAnswer,
-                  .role = "question"})) {
+  switch (Show({.caption = caption,
+                .text = text,
+                .icon = BoxIcon::Question,
+                .buttons = {"&Yes", "&No"},
+                .defaultButton = kYes,
+                .escapeAnswer = kNo,
+                .closeAnswer = kNoAnswer,
+                .role = "question"})) {
     case kYes:
       return Answer::Yes;
     case kNo:
@@ -37,14 +48,14 @@ Answer AskQuestion(const std::string& text, const std::string& caption) {
 
 bool AskToIgnoreError(const std::string& text) {
   enum { kOk, kCancel };
-  return RunBox({.caption = ApplicationTitle(),
-                 .text = text,
-                 .icon = BoxIcon::Error,
-                 .buttons = {"&OK", "Cancel"},
-                 .defaultButton = kOk,
-                 .escapeAnswer = kCancel,
-                 .closeAnswer = kCancel,
-                 .role = "error-report"}) == kOk;
+  return Show({.caption = ApplicationTitle(),
+               .text = text,
+               .icon = BoxIcon::Error,
+               .buttons = {"&OK", "Cancel"},
+               .defaultButton = kOk,
+               .escapeAnswer = kCancel,
+               .closeAnswer = kCancel,
+               .role = "error-report"}) == kOk;
 }
 
 }  // namespace tonquil
