@@ -153,11 +153,8 @@ void ExpectAgreement(const std::vector<Conversion>& runs, const std::vector<Resu
 }
 
 TEST(SystemsAgree, OnEveryPictureOfTheSuites) {
-  const std::optional<fs::path> folder = PictureSuitesFolder();
-  if (!folder) {
-    GTEST_SKIP() << "no picture suites at " << PictureSuitesPath().string()
-                 << " (TONQUIL_SUITES names their folder)";
-  }
+  const std::optional<fs::path> folder = PictureSuitesFolderOrSkip();
+  if (!folder) return;
   Scratch scratch;
   WriteBytes(scratch / "levels.txt", LevelTableText());
   std::vector<Conversion> runs;

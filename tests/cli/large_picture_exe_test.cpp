@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include <jpeglib.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,34 +19,12 @@
 #include <vector>
 
 #include "tests/cli/cli_harness.h"
+#include "tests/support/gray_jpeg.h"
 
 namespace tonquil::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A black gray-scale JPEG, written row by row: a 16000 x 16000 one is small and quick to make.
-void WriteBlackJpeg(const fs::path& path, int side) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(side);
-  info.image_height = static_cast<JDIMENSION>(side);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(side), 0);
-  JSAMPROW rows[] = {row.data()};
-  while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(file);
-}
 
 struct Received {
   std::uint64_t bytes = 0;
@@ -78,7 +54,7 @@ TEST(CliLargePictures, LargeJpegsConvertWhole) {
   for (const int side : {12000, 16000}) {
     SCOPED_TRACE(side);
     Scratch scratch;
-    WriteBlackJpeg(scratch / "large.jpg", side);
+    WriteGrayJpeg(scratch / "large.jpg", side, [](int) { return std::uint8_t{0}; });
     WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
     const fs::path fifo = scratch.capture() / "art";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -1,5 +1,7 @@
 #include "tests/cli/picture_suites.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -14,11 +16,16 @@ fs::path PictureSuitesPath() {
   return named != nullptr ? fs::path(named) : fs::path(TONQUIL_SUITES_DIR);
 }
 
-std::optional<fs::path> PictureSuitesFolder() {
+std::optional<fs::path> PictureSuitesFolderOrSkip() {
   const fs::path folder = PictureSuitesPath();
   std::error_code error;
-  if (!fs::is_directory(folder, error)) return std::nullopt;
-  return folder;
+  if (fs::is_directory(folder, error)) return folder;
+  // GTEST_SKIP returns from where it stands, so it stands in a function of its own.
+  [&folder] {
+    GTEST_SKIP() << "no picture suites at " << folder.string()
+                 << " (TONQUIL_SUITES names their folder)";
+  }();
+  return std::nullopt;
 }
 
 std::vector<std::string> SuitePictures(const fs::path& folder) {

@@ -10,8 +10,9 @@ namespace tonquil::test {
 // Where the public picture suites are looked for: beside the source tree (../shared/suites), or
 // the folder that TONQUIL_SUITES names.
 std::filesystem::path PictureSuitesPath();
-// That folder, or nullopt when it is absent, and the tests that need it skip.
-std::optional<std::filesystem::path> PictureSuitesFolder();
+// That folder, or nullopt when it is absent. Then the test that asks is skipped, saying where the
+// suites were looked for, and must return.
+std::optional<std::filesystem::path> PictureSuitesFolderOrSkip();
 
 // Every picture of the suites, by path relative to the folder, sorted; their read-mes, licences
 // and descriptions are not pictures.

@@ -374,11 +374,8 @@ std::string Judge(const Scratch& scratch, const fs::path& folder, const std::str
 }
 
 TEST(SuiteConformance, EveryPictureMeetsItsClass) {
-  const std::optional<fs::path> folder = PictureSuitesFolder();
-  if (!folder) {
-    GTEST_SKIP() << "no picture suites at " << PictureSuitesPath().string()
-                 << " (TONQUIL_SUITES names their folder)";
-  }
+  const std::optional<fs::path> folder = PictureSuitesFolderOrSkip();
+  if (!folder) return;
   Scratch scratch;
   WriteBytes(scratch / "levels.txt", LevelTableText());
   const std::vector<std::string> pictures = SuitePictures(*folder);

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include <jpeglib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/wide_text.h"
+#include "tests/support/gray_jpeg.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/windows/box_driver_windows.h"
 #include "ui/program_end.h"
@@ -106,33 +105,6 @@ ImageControl::Picture Checkers(int width, int height) {
   auto picture = tonquil::LoadPicture(tonquil::Utf8FromWide(path.wstring()));
   std::filesystem::remove(path);
   return picture;
-}
-
-// A gray-scale JPEG, black above and white below its middle row, written row by row: a large one
-// is small and quick to make.
-void WriteHalvesJpeg(const std::filesystem::path& path, int side) {
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(side);
-  info.image_height = static_cast<JDIMENSION>(side);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> black(static_cast<std::size_t>(side), 0);
-  std::vector<JSAMPLE> white(static_cast<std::size_t>(side), 255);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[] = {info.next_scanline < info.image_height / 2 ? black.data() : white.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(file);
 }
 
 COLORREF AsColorRef(std::uint32_t argb) {
@@ -429,7 +401,9 @@ TEST_F(MainWindowWindows, OpenClickLoadsA12000By12000Jpeg) {
   const tonquil::test::ScratchDir scratch;
   const std::filesystem::path file =
       std::filesystem::path(scratch.Path("large.jpg")).make_preferred();
-  ASSERT_NO_FATAL_FAILURE(WriteHalvesJpeg(file, kSide));
+  // Black above the middle row, white below.
+  ASSERT_NO_FATAL_FAILURE(tonquil::test::WriteGrayJpeg(
+      file, kSide, [](int row) { return static_cast<std::uint8_t>(row < kSide / 2 ? 0 : 255); }));
   form_->Show();
   ImageLoaded = false;
   BoxDriver boxes;
