@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell helpers the benchmarks share; sourced, not run.
 
 # The median of the numbers on standard input, one a line.

@@ -59,6 +59,8 @@ for ((run = 0; run < runs; run++)); do
     cpu[$name]+="$c "
   done
 done
+# Each list of figures is one string; splitting it into its words is the point.
+# shellcheck disable=SC2086
 m() { printf '%s\n' $1 | median; }
 p=$(m "${wall[plain]}") f=$(m "${wall[fs]}") o=$(m "${wall[ordered]}")
 pc=$(m "${cpu[plain]}") fc=$(m "${cpu[fs]}") oc=$(m "${cpu[ordered]}")

@@ -5,7 +5,8 @@
 
 namespace tonquil {
 
-// Failures after which the desktop program shows its fixed text and ends; the CLI exits 1.
+// Failures after which the desktop program shows its fixed text and ends; the CLI exits 1. The
+// texts are kept as the program has always shown them, spelling included.
 class FatalError : public std::runtime_error {
  public:
   FatalError(const char* message, std::string fileName)

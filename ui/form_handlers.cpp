@@ -13,6 +13,8 @@ namespace tonquil {
 
 void FormCreate() { ImageLoaded = false; }
 
+// The window's texts here and in convert/fatal_errors.h are kept as the program has always shown
+// them, spelling included.
 void OpenClick(FormControls& form) {
   std::string fileName;
   if (!form.RunOpenDialog(fileName)) return;

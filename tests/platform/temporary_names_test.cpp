@@ -1,0 +1,74 @@
+#include "platform/temporary_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+
+namespace tonquil {
+namespace {
+
+constexpr NameLimits kPosix{"/", 255, 4096};
+constexpr NameLimits kWindows{"\\/:", 255, 32767, true};
+
+// Repeats `text` `count` times.
+std::string Times(const std::string& text, std::size_t count) {
+  std::string all;
+  for (std::size_t i = 0; i < count; ++i) all += text;
+  return all;
+}
+
+// A candidate without its six random letters.
+std::string PrefixOf(const std::string& candidate) {
+  return candidate.substr(0, candidate.size() - 6);
+}
+
+TEST(TemporaryNames, SitBesideTheTargetAndCutItsNameToFit) {
+  const std::string euro = "\xE2\x82\xAC";      // 3 bytes, 1 UTF-16 unit
+  const std::string clef = "\xF0\x9D\x84\x9E";  // 4 bytes, 2 UTF-16 units
+  const struct {
+    std::string path;
+    NameLimits limits;
+    std::string prefix;
+  } cases[] = {
+      {"out.txt", kPosix, ".out.txt."},
+      {"/tmp/art/out.txt", kPosix, "/tmp/art/.out.txt."},
+      {"C:\\art\\out.txt", kWindows, "C:\\art\\.out.txt."},
+      {"C:out.txt", kWindows, "C:.out.txt."},
+      {"a/b\\c", kPosix, "a/.b\\c."},  // a backslash is part of a POSIX name
+      // The longest name leaves room for two dots and six letters.
+      {Times("n", 255), kPosix, "." + Times("n", 247) + "."},
+      // Never inside a character: 82 euro signs are 246 bytes, an 83rd would pass 247.
+      {Times(euro, 85), kPosix, "." + Times(euro, 82) + "."},
+      // Windows counts UTF-16 units: 247 euro signs fit, and 123 clefs (246 units).
+      {Times(euro, 250), kWindows, "." + Times(euro, 247) + "."},
+      {Times(clef, 125), kWindows, "." + Times(clef, 123) + "."},
+  };
+  for (const auto& c : cases) {
+    TemporaryNames names(c.path, c.limits);
+    ASSERT_TRUE(names.possible()) << c.path;
+    const std::string candidate = names.Next();
+    EXPECT_EQ(PrefixOf(candidate), c.prefix) << c.path;
+  }
+}
+
+TEST(TemporaryNames, AreRandomLettersAndRefusedWhereThePathWouldBeTooLong) {
+  TemporaryNames names("out.txt", kPosix);
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; ++i) {
+    const std::string candidate = names.Next();
+    for (const char c : candidate.substr(candidate.size() - 6)) {
+      EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << candidate;
+    }
+    seen.insert(candidate);
+  }
+  EXPECT_GT(seen.size(), 45u);
+
+  const std::string deep = Times("folder/", 584) + "out.txt";  // 4095 bytes
+  EXPECT_FALSE(TemporaryNames(deep, kPosix).possible());
+  EXPECT_TRUE(TemporaryNames(deep, kWindows).possible());
+}
+
+}  // namespace
+}  // namespace tonquil
