@@ -98,6 +98,12 @@ std::string OutputNameIn(const std::string& directory, const std::string& pictur
   return result + std::string(name) + ".txt";
 }
 
+std::string OptionValue(std::span<const char* const> arguments, std::size_t& i,
+                        std::size_t equals) {
+  if (equals != std::string_view::npos) return std::string(arguments[i] + equals + 1);
+  return i + 1 < arguments.size() ? arguments[++i] : "";
+}
+
 CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   CommandLine result;
   result.action = CliAction::kConvert;
@@ -153,14 +159,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       return UsageError("unknown option '" + std::string(argument) + "'");
     }
     const std::string needs = "option '" + std::string(name) + "' needs " + option->needs;
-    std::string value;
-    if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return UsageError(needs);
-    }
+    const std::string value = OptionValue(arguments, i, equals);
     if (value.empty()) return UsageError(needs);
     const std::string badValue = needs + ", not '" + value + "'";
     if (name == "--width" || name == "--height") {

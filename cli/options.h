@@ -44,6 +44,10 @@ struct CommandLine {
 // options. Whether EXT names a known format is left to the caller.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
 
+// The value of the option arguments[i], given as --name=VALUE (`equals` is where its '=' stands)
+// or as the next argument, which `i` then moves to. Empty when it has none.
+std::string OptionValue(std::span<const char* const> arguments, std::size_t& i, std::size_t equals);
+
 // Where a picture's text art goes under --output-dir: DIR/NAME.txt, NAME being the picture's
 // file name without its extension.
 std::string OutputNameIn(const std::string& directory, const std::string& pictureName);

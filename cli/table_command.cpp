@@ -7,6 +7,7 @@
 
 #include "cli/atomic_output.h"
 #include "cli/font_ink.h"
+#include "cli/options.h"
 #include "cli/table_check.h"
 #include "cli/table_maker.h"
 #include "convert/fatal_errors.h"
@@ -69,14 +70,7 @@ std::optional<std::string> ParseTableOptions(std::span<const char* const> argume
                                : name == "--levels" ? "a whole number from 1 to 256"
                                : name == "--output" ? "a file name"
                                                     : "printable ASCII characters");
-    std::string value;
-    if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return needs;
-    }
+    const std::string value = OptionValue(arguments, i, equals);
     if (value.empty()) return needs;
     if (name == "--font") {
       options.font = value;
