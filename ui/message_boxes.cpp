@@ -6,15 +6,15 @@
 namespace tonquil {
 namespace {
 
-BoxHandler boxHandler = nullptr;
+BoxHandler gBoxHandler = nullptr;
 
 int Show(const BoxContent& content) {
-  return boxHandler != nullptr ? boxHandler(content) : RunBox(content);
+  return gBoxHandler != nullptr ? gBoxHandler(content) : RunBox(content);
 }
 
 }  // namespace
 
-void SetBoxHandler(BoxHandler handler) { boxHandler = handler; }
+void SetBoxHandler(BoxHandler handler) { gBoxHandler = handler; }
 
 void ShowInformation(const std::string& text) {
   Show({.caption = ApplicationTitle(),
