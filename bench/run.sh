@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures tonquil-cli on generated photo-like pictures against baselines timed in the same run:
 #   (a) tonquil-cli --output FILE on a 6000 x 4000 JPEG  vs  djpeg -outfile /dev/null on it
+#       (replacing the file of the run before, and writing a new one), and to standard output
 #   (b) tonquil-cli --width 200 on that JPEG             vs  djpeg -outfile /dev/null
 #   (c) the conversion pass alone                        vs  writing as many bytes in one go
 #   (d) tonquil-cli's peak resident memory on that JPEG, the same picture as PNG, and a
@@ -50,23 +51,27 @@ echo "pictures: ${width}x${height} JPEG $(stat -c %s photo.jpg) bytes, PNG $(sta
 djpeg -outfile /dev/null photo.jpg
 "$cli" --output art.txt photo.jpg
 
-djpeg_times=() file_times=() out_times=() small_times=() png_times=()
+djpeg_times=() file_times=() new_times=() out_times=() small_times=() png_times=()
 for ((run = 0; run < runs; run++)); do
   djpeg_times+=("$(seconds djpeg -outfile /dev/null photo.jpg)")
   file_times+=("$(seconds "$cli" --output art.txt photo.jpg)")
+  rm -f new.txt
+  new_times+=("$(seconds "$cli" --output new.txt photo.jpg)")
   out_times+=("$(seconds "$cli" photo.jpg)")
   small_times+=("$(seconds "$cli" --width 200 --output small.txt photo.jpg)")
   png_times+=("$(seconds "$cli" --output art.txt photo.png)")
 done
 djpeg_median=$(printf '%s\n' "${djpeg_times[@]}" | median)
 file_median=$(printf '%s\n' "${file_times[@]}" | median)
+new_median=$(printf '%s\n' "${new_times[@]}" | median)
 out_median=$(printf '%s\n' "${out_times[@]}" | median)
 small_median=$(printf '%s\n' "${small_times[@]}" | median)
 png_median=$(printf '%s\n' "${png_times[@]}" | median)
 echo
-echo "(a) end to end on the JPEG (target: at most 1.15)"
+echo "(a) end to end on the JPEG (targets: --output at most 1.10, standard output at most 1.0)"
 echo "    djpeg -outfile /dev/null           ${djpeg_median} s"
 echo "    tonquil-cli --output art.txt       ${file_median} s   ratio $(ratio "$file_median" "$djpeg_median")"
+echo "    tonquil-cli --output new.txt       ${new_median} s   ratio $(ratio "$new_median" "$djpeg_median")   (a new file)"
 echo "    tonquil-cli photo.jpg >/dev/null   ${out_median} s   ratio $(ratio "$out_median" "$djpeg_median")"
 echo "    tonquil-cli --output, the PNG      ${png_median} s   (for comparison)"
 echo
