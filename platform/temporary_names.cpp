@@ -46,7 +46,7 @@ TemporaryNames::TemporaryNames(const std::string& path, const NameLimits& limits
   // Two dots and the suffix must fit beside the name even when it is as long as a name may be.
   const std::string_view name =
       CutToFit(std::string_view(path).substr(start), limits.name - kSuffixLength - 2, limits);
-  prefix_ = std::string(folder) + "." + std::string(name) + ".";
+  prefix_.append(folder).append(".").append(name).append(".");
   possible_ = Units(prefix_, limits) + kSuffixLength < limits.path;
 }
 

@@ -19,6 +19,14 @@ std::string Times(const std::string& text, std::size_t count) {
   return all;
 }
 
+// NAME between the dots of ".NAME.". Appended, not added: GCC 12 at -O3 warns falsely about
+// "literal" + std::string.
+std::string Dotted(const std::string& name) {
+  std::string dotted(".");
+  dotted.append(name).append(".");
+  return dotted;
+}
+
 // A candidate without its six random letters.
 std::string PrefixOf(const std::string& candidate) {
   return candidate.substr(0, candidate.size() - 6);
@@ -38,12 +46,12 @@ TEST(TemporaryNames, SitBesideTheTargetAndCutItsNameToFit) {
       {"C:out.txt", kWindows, "C:.out.txt."},
       {"a/b\\c", kPosix, "a/.b\\c."},  // a backslash is part of a POSIX name
       // The longest name leaves room for two dots and six letters.
-      {Times("n", 255), kPosix, "." + Times("n", 247) + "."},
+      {Times("n", 255), kPosix, Dotted(Times("n", 247))},
       // Never inside a character: 82 euro signs are 246 bytes, an 83rd would pass 247.
-      {Times(euro, 85), kPosix, "." + Times(euro, 82) + "."},
+      {Times(euro, 85), kPosix, Dotted(Times(euro, 82))},
       // Windows counts UTF-16 units: 247 euro signs fit, and 123 clefs (246 units).
-      {Times(euro, 250), kWindows, "." + Times(euro, 247) + "."},
-      {Times(clef, 125), kWindows, "." + Times(clef, 123) + "."},
+      {Times(euro, 250), kWindows, Dotted(Times(euro, 247))},
+      {Times(clef, 125), kWindows, Dotted(Times(clef, 123))},
   };
   for (const auto& c : cases) {
     TemporaryNames names(c.path, c.limits);
