@@ -11,9 +11,10 @@
 namespace tonquil {
 namespace {
 
-// A strip of about 128 KiB stays in a shared cache from decoding to conversion; three let the
-// decoder run ahead while a slow output drains.
-constexpr std::int64_t kStripBytes = 64 * 1024;
+// Strips of about 192 KiB: three let the decoder run ahead while a slow output drains, and each
+// takes long enough to decode that an idle core's slow wake-up (a lot of it on a virtual machine)
+// costs little. With 48 KiB strips the two threads took turns more than they overlapped.
+constexpr std::int64_t kStripBytes = 192 * 1024;
 constexpr std::int64_t kMaxStripRows = 64;
 constexpr int kStrips = 3;
 

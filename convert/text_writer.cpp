@@ -54,7 +54,13 @@ void TextWriter::Flush() {
     }
     done += wrote;
   }
+  written_ += static_cast<std::int64_t>(used_);
   used_ = 0;
+  // Writing out as the conversion goes costs this thread little and spares the end a wait.
+  if (ownsFile_ && written_ - writingStarted_ >= kWritingStep) {
+    StartWriting(file_, writingStarted_, written_ - writingStarted_);
+    writingStarted_ = written_;
+  }
 }
 
 void TextWriter::Close() {

@@ -13,6 +13,8 @@ namespace tonquil {
 class TextWriter {
  public:
   static constexpr std::size_t kBlockSize = 256 * 1024;
+  // A file is asked to go to the disk in steps of this many bytes as it is written.
+  static constexpr std::int64_t kWritingStep = 4 * 1024 * 1024;
 
   // Creates the file or empties it. Throws IoError when it cannot be opened or is held elsewhere;
   // a file that another process holds is never emptied.
@@ -44,6 +46,9 @@ class TextWriter {
   std::string fileName_;
   std::vector<char> block_;
   std::size_t used_ = 0;
+  // Bytes handed to the file so far, and how many of them it was asked to start writing out.
+  std::int64_t written_ = 0;
+  std::int64_t writingStarted_ = 0;
 };
 
 }  // namespace tonquil

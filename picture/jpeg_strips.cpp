@@ -103,7 +103,8 @@ class JpegStripDecoder final : public StripDecoder {
         info_.out_color_space = JCS_GRAYSCALE;
         break;
       case 3:
-        info_.out_color_space = JCS_EXT_BGRX;  // straight into 0xFFRRGGBB on little-endian
+        // Straight into 0xFFRRGGBB on little-endian: libjpeg-turbo fills the alpha byte with 0xFF.
+        info_.out_color_space = JCS_EXT_BGRA;
         break;
       case 4:
         info_.out_color_space = JCS_CMYK;
@@ -131,7 +132,7 @@ class JpegStripDecoder final : public StripDecoder {
     // Four-channel pixels multiply two channels, which averaging cannot undo: full size only.
     if (allowSmaller && info_.num_components != 4) ChooseScale(wanted);
     jpeg_start_decompress(&info_);
-    if (info_.out_color_space != JCS_EXT_BGRX) {
+    if (info_.out_color_space != JCS_EXT_BGRA) {
       row_.resize(static_cast<std::size_t>(info_.output_width) * info_.output_components);
     }
   }
@@ -139,14 +140,22 @@ class JpegStripDecoder final : public StripDecoder {
   void ReadRows(std::uint32_t* rows, std::int64_t count) override {
     if (setjmp(errors_.jump) != 0) Fail();
     const JDIMENSION width = info_.output_width;
+    if (info_.out_color_space == JCS_EXT_BGRA) {
+      // Asking for many rows at once lets libjpeg hand out all it has decoded in one call.
+      targets_.resize(static_cast<std::size_t>(count));
+      for (std::int64_t y = 0; y < count; ++y) {
+        targets_[static_cast<std::size_t>(y)] = reinterpret_cast<JSAMPROW>(rows + y * width);
+      }
+      for (std::int64_t done = 0; done < count;) {
+        const JDIMENSION got = jpeg_read_scanlines(&info_, targets_.data() + done,
+                                                   static_cast<JDIMENSION>(count - done));
+        if (got == 0) throw PictureLoadError();
+        done += got;
+      }
+      return;
+    }
     for (std::int64_t y = 0; y < count; ++y) {
       std::uint32_t* out = rows + y * width;
-      if (info_.out_color_space == JCS_EXT_BGRX) {
-        JSAMPROW target = reinterpret_cast<JSAMPROW>(out);
-        if (jpeg_read_scanlines(&info_, &target, 1) != 1) throw PictureLoadError();
-        for (JDIMENSION x = 0; x < width; ++x) out[x] |= 0xFF000000u;
-        continue;
-      }
       JSAMPROW target = row_.data();
       if (jpeg_read_scanlines(&info_, &target, 1) != 1) throw PictureLoadError();
       const JSAMPLE* in = row_.data();
@@ -189,6 +198,7 @@ class JpegStripDecoder final : public StripDecoder {
   ErrorHandler errors_{};
   Source source_{};
   std::vector<JSAMPLE> row_;
+  std::vector<JSAMPROW> targets_;
 };
 
 }  // namespace

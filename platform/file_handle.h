@@ -46,6 +46,12 @@ std::int64_t ReadPosition(NativeFile file) noexcept;
 // Writes up to `count` bytes; returns how many the system took, 0 when it took none.
 std::size_t WriteSome(NativeFile file, const char* bytes, std::size_t count) noexcept;
 
+// Asks the system to start writing `length` bytes from `offset` to the disk now, without waiting
+// for them. A file written in full and then renamed over another is otherwise written all at once
+// at the rename (ext4 does so, to keep the replaced file's data safe). Does nothing where the
+// system has no such request.
+void StartWriting(NativeFile file, std::int64_t offset, std::int64_t length) noexcept;
+
 // Releases the file and its hold on it; returns the I/O code of a failed close, 0 on success.
 int CloseFile(NativeFile file) noexcept;
 

@@ -95,6 +95,15 @@ std::size_t WriteSome(NativeFile file, const char* bytes, std::size_t count) noe
   return wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
 }
 
+void StartWriting(NativeFile file, std::int64_t offset, std::int64_t length) noexcept {
+#ifdef __linux__
+  // Only a hint: a file system without it (or a pipe) refuses, and nothing is lost.
+  ::sync_file_range(static_cast<int>(file), offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file, (void)offset, (void)length;
+#endif
+}
+
 int CloseFile(NativeFile file) noexcept {
   const int fd = static_cast<int>(file);
   // The lock belongs to the open file, which a forked child (or anyone holding a reference to it

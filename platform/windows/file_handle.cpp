@@ -96,6 +96,9 @@ std::size_t WriteSome(NativeFile file, const char* bytes, std::size_t count) noe
   return wrote;
 }
 
+// The cache manager's lazy writer already writes a file out as it goes.
+void StartWriting(NativeFile, std::int64_t, std::int64_t) noexcept {}
+
 int CloseFile(NativeFile file) noexcept {
   return CloseHandle(AsHandle(file)) ? 0 : IoCodeFromWindowsError(GetLastError());
 }
