@@ -1,5 +1,6 @@
 #include "cli/conversion_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -69,25 +70,27 @@ class SerializedPlatform : public CliPlatform {
 };
 
 // The picture's darkest and lightest gray at the size it is converted at, from a first reading.
-GrayRange MeasureRange(const CliOptions& options, PictureFormat format, CliPlatform& platform) {
+GrayRange MeasureRange(const CliOptions& options, PictureFormat format, CliPlatform& platform,
+                       ConvertOn where) {
   const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
   const PictureSize target = ScaledSize(picture->size(), options.width, options.height);
   picture->Start(target);
   GrayRange range;
   StripConverter measuring(picture->size(), target, range);
-  picture->Convert(measuring);
+  picture->Convert(measuring, where);
   return range;
 }
 
 // One picture with the table already read; returns the exit code.
-int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPlatform& platform) {
+int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPlatform& platform,
+                      ConvertOn where) {
   const std::string shownName =
       options.pictureName == kStandardInputName ? kStandardInputShownName : options.pictureName;
   try {
     const PictureFormat format = FormatOf(options);
     if (format == PictureFormat::kUnknown) throw PictureLoadError();
     const GrayRange range =
-        options.tone.normalize ? MeasureRange(options, format, platform) : GrayRange{};
+        options.tone.normalize ? MeasureRange(options, format, platform, where) : GrayRange{};
     const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
     const PictureSize full = picture->size();
     const PictureSize target = ScaledSize(full, options.width, options.height);
@@ -102,7 +105,7 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
       // On any failure the writer's destructor closes the file without handing over more.
       // Started, a decoder may give fewer rows than the header said (a reduced JPEG decode).
       StripConverter converter(levels, picture->size(), target, *output, options.tone, range);
-      picture->Convert(converter);
+      picture->Convert(converter, where);
       output->Close();
     };
     if (!options.outputName) {
@@ -136,16 +139,23 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
     const bool isDefault = options.tableName == kGrayTableFileName;
     return Fail(platform, isDefault ? std::string() : options.tableName, error.what());
   }
-  if (!options.outputDirectory) return ConvertOnePicture(options, levels, platform);
+  if (!options.outputDirectory) {
+    return ConvertOnePicture(options, levels, platform, ConvertOn::kOwnThread);
+  }
 
   // Many pictures: each to its own file; one failing leaves the others to go on.
   SerializedPlatform serialized(platform);
   std::atomic<bool> anyFailed{false};
+  // Jobs side by side fill the cores themselves; a second thread each would only make them wait
+  // on one another.
+  const std::size_t sideBySide =
+      std::min<std::size_t>(static_cast<std::size_t>(options.jobs), options.pictureNames.size());
+  const ConvertOn where = sideBySide > 1 ? ConvertOn::kDecodingThread : ConvertOn::kOwnThread;
   RunInParallel(options.pictureNames.size(), options.jobs, [&](std::size_t i) {
     CliOptions one = options;
     one.pictureName = options.pictureNames[i];
     one.outputName = OutputNameIn(*options.outputDirectory, one.pictureName);
-    if (ConvertOnePicture(one, levels, serialized) != 0) anyFailed = true;
+    if (ConvertOnePicture(one, levels, serialized, where) != 0) anyFailed = true;
   });
   return anyFailed ? kFailed : 0;
 }

@@ -12,6 +12,10 @@
 namespace tonquil {
 
 // A picture as far as it is read before the conversion starts: at least its size is known.
+// Where a picture decoded in strips is converted: on a thread of its own beside the decoding, or
+// on the decoding's own thread when other conversions already keep the other cores busy.
+enum class ConvertOn { kOwnThread, kDecodingThread };
+
 class CliPicture {
  public:
   virtual ~CliPicture() = default;
@@ -20,7 +24,7 @@ class CliPicture {
   // Told the size the text art will have before any output is opened.
   virtual void Start(PictureSize target) = 0;
   // Hands the whole picture to `converter` in strips, top to bottom.
-  virtual void Convert(StripConverter& converter) = 0;
+  virtual void Convert(StripConverter& converter, ConvertOn where) = 0;
 };
 
 // What tonquil-cli needs from the system it runs on.

@@ -53,9 +53,13 @@ class OpenedPicture : public CliPicture {
     decoder->Start(target, shrinking);
   }
 
-  void Convert(StripConverter& converter) override {
+  void Convert(StripConverter& converter, ConvertOn where) override {
     if (decoder) {
-      ConvertStreamed(*decoder, converter);
+      if (where == ConvertOn::kOwnThread) {
+        ConvertStreamed(*decoder, converter);
+      } else {
+        ConvertOnThisThread(*decoder, converter);
+      }
       return;
     }
     converter.Convert(ViewOf(whole));

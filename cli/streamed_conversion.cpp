@@ -23,12 +23,29 @@ struct Strip {
   std::int64_t rows = 0;
 };
 
+std::int64_t StripRows(PictureSize size) {
+  return std::clamp<std::int64_t>(kStripBytes / (4 * size.width), std::int64_t{1},
+                                  std::min(kMaxStripRows, size.height));
+}
+
 }  // namespace
+
+void ConvertOnThisThread(StripDecoder& decoder, StripConverter& converter) {
+  const PictureSize size = decoder.size();
+  const std::int64_t stripRows = StripRows(size);
+  std::vector<std::uint32_t> strip(static_cast<std::size_t>(stripRows * size.width));
+  for (std::int64_t y = 0; y < size.height;) {
+    const std::int64_t rows = std::min(stripRows, size.height - y);
+    decoder.ReadRows(strip.data(), rows);
+    converter.Convert(PixelView{strip.data(), size.width, rows, size.width});
+    y += rows;
+  }
+  decoder.Finish();
+}
 
 void ConvertStreamed(StripDecoder& decoder, StripConverter& converter) {
   const PictureSize size = decoder.size();
-  const std::int64_t stripRows = std::clamp<std::int64_t>(
-      kStripBytes / (4 * size.width), std::int64_t{1}, std::min(kMaxStripRows, size.height));
+  const std::int64_t stripRows = StripRows(size);
   std::vector<Strip> strips(kStrips);
   for (Strip& strip : strips) strip.pixels.resize(static_cast<std::size_t>(stripRows * size.width));
 

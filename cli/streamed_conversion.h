@@ -11,4 +11,7 @@ namespace tonquil {
 // written by then stays written.
 void ConvertStreamed(StripDecoder& decoder, StripConverter& converter);
 
+// The same on this thread alone: a strip decoded, then converted, and the next.
+void ConvertOnThisThread(StripDecoder& decoder, StripConverter& converter);
+
 }  // namespace tonquil

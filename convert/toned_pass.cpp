@@ -59,12 +59,20 @@ TonedPass::TonedPass(const GrayLevels& levels, const ToneSettings& settings, Gra
   // One level has nothing to spread an error over.
   if (maxLevel_ == 0) dither_ = Dither::kNone;
   if (dither_ == Dither::kFloydSteinberg) {
-    nearest_.resize(kToneWhite + 1);
-    for (int value = 0; value <= kToneWhite; ++value) {
+    // Indexed by a value before clamping, from -kToneWhite to 2 kToneWhite: an error is at most
+    // half the gap between two levels (half of kToneWhite, plus rounding), and a pixel receives
+    // at most one whole error in shares, so a value plus what it receives stays within that.
+    steps_.resize(3 * kToneWhite + 1);
+    rightShares_.resize(3 * kToneWhite + 1);
+    for (int raw = -kToneWhite; raw <= 2 * kToneWhite; ++raw) {
+      const int value = std::clamp(raw, 0, kToneWhite);
       const int level = (value * maxLevel_ + kToneWhite / 2) / kToneWhite;
       const int levelValue = (level * kToneWhite + maxLevel_ / 2) / maxLevel_;
-      nearest_[static_cast<std::size_t>(value)] =
-          static_cast<std::uint32_t>(level) << 16 | static_cast<std::uint32_t>(levelValue);
+      const int error = value - levelValue;
+      const auto at = static_cast<std::size_t>(raw + kToneWhite);
+      steps_[at] = static_cast<std::uint32_t>(levelCode_[static_cast<std::size_t>(level)]) << 16 |
+                   static_cast<std::uint16_t>(error);
+      rightShares_[at] = static_cast<std::int16_t>((error * 7) >> 4);
     }
     carry_.assign(static_cast<std::size_t>(width + 2), 0);
     for (auto& between : between_) between.assign(static_cast<std::size_t>(width + 2), 0);
@@ -109,8 +117,8 @@ void TonedPass::ConvertRow(const std::uint32_t* row, char* out) {
 template <int Rows>
 void TonedPass::Diffuse(const std::uint32_t* first, std::int64_t stride, char* const* outs) {
   // Everything the steps read, in locals: the code bytes they store could alias members.
-  const std::uint32_t* const nearest = nearest_.data();
-  const std::uint16_t* const codes = levelCode_.data();
+  const std::uint32_t* const steps = steps_.data() + kToneWhite;
+  const std::int16_t* const rightShares = rightShares_.data() + kToneWhite;
   const std::uint16_t* const valueBySum = valueBySum_.data();
   const std::int64_t width = width_;
   std::array<const std::int32_t*, Rows> carryIn{};
@@ -123,35 +131,47 @@ void TonedPass::Diffuse(const std::uint32_t* first, std::int64_t stride, char* c
     out[at] = outs[k];
   }
   std::array<Diffusion, Rows> states{};
-  for (std::int64_t x = 0; x < width + Rows - 1; ++x) {
+  // Row k's pixel `at`. One step: the nearest level, 7/16 of the error to the right, 3/16, 5/16
+  // and the rest to the three pixels below. The shares for the row below stay in registers until
+  // the last is known: the pixel below and left of this one gets it now, at index at (index i is
+  // pixel i - 1 of the row below). The share to the right comes straight from a table, as it is
+  // what the next step waits for.
+  const auto diffuseOne = [&](int k, std::int64_t at) {
+    const auto row = static_cast<std::size_t>(k);
+    const std::uint32_t pixel = first[k * stride + at];
+    Diffusion& state = states[row];
+    const int raw = valueBySum[SumOf(pixel)] + carryIn[row][at + 1] + state.right;
+    const std::uint32_t step = steps[raw];
+    state.right = rightShares[raw];
+    PutCode(out[row], at, static_cast<std::uint16_t>(step >> 16));
+    const int error = static_cast<std::int16_t>(step & 0xFFFF);
+    const int toBelowLeft = (error * 3) >> 4;
+    const int toBelow = (error * 5) >> 4;
+    carryOut[row][at] = state.below + toBelowLeft;
+    state.below = state.belowRight + toBelow;
+    state.belowRight = error - state.right - toBelowLeft - toBelow;
+  };
+  // Where rows start and end, some of them have no pixel at x; a row's last one hands on what
+  // it still owes.
+  const auto diffuseEdge = [&](std::int64_t x) {
     for (int k = 0; k < Rows; ++k) {
       const std::int64_t at = x - k;
       if (at < 0 || at >= width) continue;
-      const auto row = static_cast<std::size_t>(k);
-      const std::uint32_t pixel = first[k * stride + at];
-      const int base = valueBySum[SumOf(pixel)] + carryIn[row][at + 1];
-      Diffusion& state = states[row];
-      std::int32_t* const into = carryOut[row];
-      // One step: the nearest level, 7/16 of the error to the right, 3/16, 5/16 and the rest to
-      // the three pixels below. The shares for the row below stay in registers until the last
-      // is known: the pixel below and left of this one gets it now, at index at (index i is
-      // pixel i - 1 of the row below).
-      const int value = std::clamp(base + state.right, 0, kToneWhite);
-      const std::uint32_t level = nearest[value];
-      PutCode(out[row], at, codes[level >> 16]);
-      const int error = value - static_cast<int>(level & 0xFFFF);
-      state.right = (error * 7) >> 4;
-      const int toBelowLeft = (error * 3) >> 4;
-      const int toBelow = (error * 5) >> 4;
-      into[at] = state.below + toBelowLeft;
-      state.below = state.belowRight + toBelow;
-      state.belowRight = error - state.right - toBelowLeft - toBelow;
+      diffuseOne(k, at);
       if (at == width - 1) {
-        into[width] = state.below;
-        into[width + 1] = state.belowRight;
+        const auto row = static_cast<std::size_t>(k);
+        carryOut[row][width] = states[row].below;
+        carryOut[row][width + 1] = states[row].belowRight;
       }
     }
+  };
+  const std::int64_t end = width + Rows - 1;
+  std::int64_t x = 0;
+  for (; x < std::min<std::int64_t>(Rows - 1, end); ++x) diffuseEdge(x);
+  for (; x < width - 1; ++x) {
+    for (int k = 0; k < Rows; ++k) diffuseOne(k, x - k);
   }
+  for (; x < end; ++x) diffuseEdge(x);
 }
 
 void TonedPass::Convert(PixelView rows, TextWriter& output) {
@@ -169,13 +189,11 @@ void TonedPass::Convert(PixelView rows, TextWriter& output) {
       continue;
     }
     const std::int64_t left = rows.height - y;
-    const int together = left >= kDiffusedRows ? kDiffusedRows : left >= 2 ? 2 : 1;
+    const int together = left >= kDiffusedRows ? kDiffusedRows : 1;
     std::array<char*, kDiffusedRows> outs{};
     for (std::size_t k = 0; k < kDiffusedRows; ++k) outs[k] = lines_[k].data();
     if (together == kDiffusedRows) {
       Diffuse<kDiffusedRows>(row, rows.stride, outs.data());
-    } else if (together == 2) {
-      Diffuse<2>(row, rows.stride, outs.data());
     } else {
       Diffuse<1>(row, rows.stride, outs.data());
     }

@@ -25,7 +25,7 @@ class TonedPass {
  private:
   static constexpr int kSums = 3 * 255 + 1;
   // Rows diffused side by side, so that their chains of steps overlap.
-  static constexpr int kDiffusedRows = 4;
+  static constexpr int kDiffusedRows = 2;
 
   void ConvertRow(const std::uint32_t* row, char* out);
   // Diffuses `Rows` rows from `first` on, `stride` pixels apart, into the lines `outs`.
@@ -37,9 +37,10 @@ class TonedPass {
   std::array<std::uint16_t, kSums> valueBySum_{};  // the tone value of r + g + b
   std::array<std::uint16_t, kSums> codeBySum_{};   // without dithering: the code, as two bytes
   std::array<std::uint16_t, 256> levelCode_{};
-  // Error diffusion: the nearest level of every tone value, and that level's own value, packed
-  // as level << 16 | value.
-  std::vector<std::uint32_t> nearest_;
+  // Error diffusion, by a value plus what it received, before clamping: the code of the nearest
+  // level and the error, packed as code << 16 | error; and 7/16 of the error.
+  std::vector<std::uint32_t> steps_;
+  std::vector<std::int16_t> rightShares_;
   std::int64_t width_;
   std::int64_t y_ = 0;
   // The error owed to the next row, index i for its pixel i - 1; between rows done together, what

@@ -32,7 +32,8 @@ TEST(CliBatch, OneBadPictureAmongGoodOnesFailsAloneInAnyNumberOfJobs) {
     std::vector<std::string> arguments = {"--output-dir", "out", "--jobs", jobs, "--width", "31"};
     std::vector<std::string> good;
     for (int i = 0; i < 6; ++i) {
-      const Rgba photo = PhotoLike(40 + i, 30, static_cast<std::uint32_t>(i));
+      // Up to 215 rows: the taller ones come in several strips.
+      const Rgba photo = PhotoLike(40 + i, 30 + 37 * i, static_cast<std::uint32_t>(i));
       const std::string name = "photo" + std::to_string(i) + (i % 2 ? ".png" : ".jpg");
       WriteBytes(scratch / name, i % 2 ? PngBytes(photo, {}) : JpegBytes(photo, {}));
       good.push_back(name);

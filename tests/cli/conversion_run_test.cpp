@@ -33,7 +33,7 @@ class FakePicture : public CliPicture {
   }
   PictureSize size() const override { return size_; }
   void Start(PictureSize target) override { starts_.push_back(target); }
-  void Convert(StripConverter& converter) override {
+  void Convert(StripConverter& converter, ConvertOn) override {
     for (std::int64_t y = 0; y < size_.height; y += 2) {
       const std::int64_t rows = std::min<std::int64_t>(2, size_.height - y);
       converter.Convert({pixels_.data() + y * size_.width, size_.width, rows, size_.width});

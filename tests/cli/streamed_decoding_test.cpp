@@ -138,7 +138,7 @@ TEST(CliStreamedDecoding, JpegVariantsGiveTheWholePicturesBytes) {
       {"64 rows", 9, 64, {}},
       {"65 rows", 9, 65, {}},
       {"129 rows", 9, 129, {.lumaH = 2, .lumaV = 1}},
-      // 1100 pixels wide takes strips of 59 rows, which end inside a 16-row MCU.
+      // 1100 pixels wide takes strips of 44 rows, which end inside a 16-row MCU.
       {"strips ending mid-MCU", 1100, 120, {}},
       {"strips ending mid-MCU, progressive", 1100, 120, {.progressive = true}},
       {"low quality", 50, 40, {.quality = 5}},
