@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "picture/picture_load_error.h"
+
 namespace tonquil {
 namespace {
 
@@ -17,9 +19,14 @@ namespace {
 constexpr std::int64_t kStripBytes = 192 * 1024;
 constexpr std::int64_t kMaxStripRows = 64;
 constexpr int kStrips = 3;
+// A raw strip is a whole band of the JPEG's blocks, which on a very wide picture is larger: then
+// two, which still overlap as each takes long to decode.
+constexpr std::size_t kLargeRawStrip = 256 * 1024;
 
+// Decoded rows, or samples that the converting thread develops into rows itself.
 struct Strip {
   std::vector<std::uint32_t> pixels;
+  std::vector<std::uint8_t> raw;
   std::int64_t rows = 0;
 };
 
@@ -46,8 +53,29 @@ void ConvertOnThisThread(StripDecoder& decoder, StripConverter& converter) {
 void ConvertStreamed(StripDecoder& decoder, StripConverter& converter) {
   const PictureSize size = decoder.size();
   const std::int64_t stripRows = StripRows(size);
-  std::vector<Strip> strips(kStrips);
-  for (Strip& strip : strips) strip.pixels.resize(static_cast<std::size_t>(stripRows * size.width));
+  RawStrips* const raw = decoder.Raw();
+  std::vector<Strip> strips(raw && raw->StripBytes() > kLargeRawStrip ? 2 : kStrips);
+  for (Strip& strip : strips) {
+    if (raw) {
+      strip.raw.resize(raw->StripBytes());
+    } else {
+      strip.pixels.resize(static_cast<std::size_t>(stripRows * size.width));
+    }
+  }
+  // Raw strips are developed a part at a time into rows of the converting thread's own.
+  std::vector<std::uint32_t> developed(raw ? static_cast<std::size_t>(stripRows * size.width) : 0);
+  const auto convert = [&](Strip& strip) {
+    if (!raw) {
+      converter.Convert(PixelView{strip.pixels.data(), size.width, strip.rows, size.width});
+      return;
+    }
+    for (std::int64_t done = 0; done < strip.rows;) {
+      const std::int64_t rows = std::min(stripRows, strip.rows - done);
+      raw->Develop(strip.raw.data(), done, rows, developed.data());
+      converter.Convert(PixelView{developed.data(), size.width, rows, size.width});
+      done += rows;
+    }
+  };
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -68,7 +96,7 @@ void ConvertStreamed(StripDecoder& decoder, StripConverter& converter) {
           strip = filled.front();
           filled.pop_front();
         }
-        converter.Convert(PixelView{strip->pixels.data(), size.width, strip->rows, size.width});
+        convert(*strip);
         std::lock_guard lock(mutex);
         free.push_back(strip);
         changed.notify_all();
@@ -104,8 +132,13 @@ void ConvertStreamed(StripDecoder& decoder, StripConverter& converter) {
         strip = free.back();
         free.pop_back();
       }
-      strip->rows = std::min(stripRows, size.height - y);
-      decoder.ReadRows(strip->pixels.data(), strip->rows);
+      if (raw) {
+        strip->rows = raw->Read(strip->raw.data());
+        if (strip->rows == 0) throw PictureLoadError();
+      } else {
+        strip->rows = std::min(stripRows, size.height - y);
+        decoder.ReadRows(strip->pixels.data(), strip->rows);
+      }
       y += strip->rows;
       std::lock_guard lock(mutex);
       filled.push_back(strip);

@@ -9,10 +9,14 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <array>
 #include <csetjmp>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "picture/jpeg_develop.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_load_error.h"
 #include "picture/strip_decoder.h"
@@ -74,7 +78,16 @@ extern "C" void JpegSkipSource(j_decompress_ptr info, long count) {
 
 extern "C" void JpegEndSource(j_decompress_ptr) {}
 
-class JpegStripDecoder final : public StripDecoder {
+// Raw strips hold one iMCU row of samples (8 or 16 pixel rows) as libjpeg decodes it, after a
+// header saying which one it is. Where the chroma has half the rows, the pixel rows of a strip
+// are shifted up by one: the last row of each iMCU row needs the first chroma row of the next,
+// so it is developed with the next strip, which keeps a copy of the previous iMCU row's last
+// luma and chroma rows in front of its own.
+struct RawStripHeader {
+  std::int64_t iMcuRow;
+};
+
+class JpegStripDecoder final : public StripDecoder, public RawStrips {
  public:
   explicit JpegStripDecoder(InputStream& input) {
     info_.err = jpeg_std_error(&errors_.manager);
@@ -131,13 +144,95 @@ class JpegStripDecoder final : public StripDecoder {
     if (setjmp(errors_.jump) != 0) Fail();
     // Four-channel pixels multiply two channels, which averaging cannot undo: full size only.
     if (allowSmaller && info_.num_components != 4) ChooseScale(wanted);
+    raw_ = CanDevelopRaw();
+    if (raw_) {
+      info_.raw_data_out = TRUE;
+      info_.out_color_space = JCS_YCbCr;
+    }
     jpeg_start_decompress(&info_);
-    if (info_.out_color_space != JCS_EXT_BGRA) {
+    if (raw_) {
+      SetUpRaw();
+    } else if (info_.out_color_space != JCS_EXT_BGRA) {
       row_.resize(static_cast<std::size_t>(info_.output_width) * info_.output_components);
     }
   }
 
+  RawStrips* Raw() override { return raw_ ? this : nullptr; }
+
+  std::size_t StripBytes() const override {
+    return sizeof(RawStripHeader) + (lumaRows_ + 1) * lumaStride_ +
+           2 * (kChromaRows + 1) * chromaStride_;
+  }
+
+  std::int64_t Read(std::uint8_t* strip) override {
+    if (info_.output_scanline >= info_.output_height) return 0;
+    if (setjmp(errors_.jump) != 0) Fail();
+    const std::int64_t iMcuRow = nextIMcuRow_++;
+    std::memcpy(strip, &iMcuRow, sizeof iMcuRow);
+    std::uint8_t* const luma = LumaRow(strip, 0);
+    std::uint8_t* const cb = ChromaRow(strip, 0, 0);
+    std::uint8_t* const cr = ChromaRow(strip, 1, 0);
+    std::array<JSAMPROW, 2 * DCTSIZE> lumaRows{};
+    std::array<JSAMPROW, DCTSIZE> cbRows{};
+    std::array<JSAMPROW, DCTSIZE> crRows{};
+    for (std::size_t i = 0; i < lumaRows_; ++i) lumaRows[i] = luma + (i + 1) * lumaStride_;
+    for (std::size_t i = 0; i < kChromaRows; ++i) {
+      cbRows[i] = cb + (i + 1) * chromaStride_;
+      crRows[i] = cr + (i + 1) * chromaStride_;
+    }
+    std::array<JSAMPARRAY, 3> planes = {lumaRows.data(), cbRows.data(), crRows.data()};
+    if (jpeg_read_raw_data(&info_, planes.data(), static_cast<JDIMENSION>(lumaRows_)) == 0) {
+      throw PictureLoadError();
+    }
+    if (sampling_.vertical == 2) {
+      // In front: the previous iMCU row's last rows. Then this one's are kept for the next.
+      std::memcpy(luma, previousLuma_.data(), lumaStride_);
+      std::memcpy(cb, previousCb_.data(), chromaStride_);
+      std::memcpy(cr, previousCr_.data(), chromaStride_);
+      std::memcpy(previousLuma_.data(), lumaRows[lumaRows_ - 1], lumaStride_);
+      std::memcpy(previousCb_.data(), cbRows[kChromaRows - 1], chromaStride_);
+      std::memcpy(previousCr_.data(), crRows[kChromaRows - 1], chromaStride_);
+    }
+    return EndRow(iMcuRow) - FirstRow(iMcuRow);
+  }
+
+  void Develop(const std::uint8_t* strip, std::int64_t first, std::int64_t count,
+               std::uint32_t* rows) const override {
+    std::int64_t iMcuRow = 0;
+    std::memcpy(&iMcuRow, strip, sizeof iMcuRow);
+    const auto ownLuma = static_cast<std::int64_t>(lumaRows_) * iMcuRow;
+    const auto ownChroma = static_cast<std::int64_t>(kChromaRows) * iMcuRow;
+    // Rows before this iMCU row's own are the copy in front, slot 0.
+    const auto slot = [](std::int64_t row, std::int64_t own) {
+      return static_cast<std::size_t>(row < own ? 0 : row - own + 1);
+    };
+    std::vector<std::int16_t> scratch(JpegDevelopScratch(sampling_));
+    const std::int64_t lastChroma = chromaHeight_ - 1;
+    for (std::int64_t i = 0; i < count; ++i) {
+      const std::int64_t y = FirstRow(iMcuRow) + first + i;
+      JpegRowSamples samples;
+      samples.luma = LumaRow(strip, slot(y, ownLuma));
+      std::int64_t nearRow = y;
+      std::int64_t farRow = y;
+      if (sampling_.vertical == 2) {
+        nearRow = y / 2;
+        samples.farIsAbove = y % 2 == 0;
+        farRow = samples.farIsAbove ? std::max<std::int64_t>(nearRow - 1, 0)
+                                    : std::min(nearRow + 1, lastChroma);
+      }
+      samples.cbNear = ChromaRow(strip, 0, slot(nearRow, ownChroma));
+      samples.cbFar = ChromaRow(strip, 0, slot(farRow, ownChroma));
+      samples.crNear = ChromaRow(strip, 1, slot(nearRow, ownChroma));
+      samples.crFar = ChromaRow(strip, 1, slot(farRow, ownChroma));
+      DevelopJpegRow(sampling_, samples, scratch.data(), rows + i * sampling_.width);
+    }
+  }
+
   void ReadRows(std::uint32_t* rows, std::int64_t count) override {
+    if (raw_) {
+      ReadRowsFromRaw(rows, count);
+      return;
+    }
     if (setjmp(errors_.jump) != 0) Fail();
     const JDIMENSION width = info_.output_width;
     if (info_.out_color_space == JCS_EXT_BGRA) {
@@ -194,6 +289,93 @@ class JpegStripDecoder final : public StripDecoder {
   }
 
  private:
+  static constexpr std::size_t kChromaRows = DCTSIZE;
+
+  // Three-channel YCbCr at full size, with chroma at full, half or quarter resolution in the
+  // ways cameras write it (4:4:4, 4:2:2, 4:2:0, 4:4:0): we develop it ourselves, to the same
+  // bit as libjpeg. Other layouts stay with libjpeg's own conversion.
+  bool CanDevelopRaw() const {
+    if (info_.num_components != 3 || info_.jpeg_color_space != JCS_YCbCr) return false;
+    if (info_.scale_num != info_.scale_denom) return false;
+    const jpeg_component_info* components = info_.comp_info;
+    for (int c = 1; c < 3; ++c) {
+      if (components[c].h_samp_factor != 1 || components[c].v_samp_factor != 1) return false;
+    }
+    const int h = components[0].h_samp_factor;
+    const int v = components[0].v_samp_factor;
+    return (h == 1 || h == 2) && (v == 1 || v == 2);
+  }
+
+  void SetUpRaw() {
+    const jpeg_component_info* components = info_.comp_info;
+    sampling_.width = info_.output_width;
+    sampling_.chromaWidth = components[1].downsampled_width;
+    sampling_.horizontal = components[0].h_samp_factor;
+    sampling_.vertical = components[0].v_samp_factor;
+    lumaRows_ = static_cast<std::size_t>(sampling_.vertical) * DCTSIZE;
+    lumaStride_ = static_cast<std::size_t>(components[0].width_in_blocks) * DCTSIZE;
+    chromaStride_ = static_cast<std::size_t>(components[1].width_in_blocks) * DCTSIZE;
+    chromaHeight_ = components[1].downsampled_height;
+    if (sampling_.vertical == 2) {
+      previousLuma_.assign(lumaStride_, 0);
+      previousCb_.assign(chromaStride_, 0);
+      previousCr_.assign(chromaStride_, 0);
+    }
+  }
+
+  // The pixel rows that a strip develops into, from FirstRow to before EndRow.
+  std::int64_t FirstRow(std::int64_t iMcuRow) const {
+    const std::int64_t own = static_cast<std::int64_t>(lumaRows_) * iMcuRow;
+    return sampling_.vertical == 2 && iMcuRow > 0 ? own - 1 : own;
+  }
+  std::int64_t EndRow(std::int64_t iMcuRow) const {
+    const std::int64_t next = static_cast<std::int64_t>(lumaRows_) * (iMcuRow + 1);
+    const auto height = static_cast<std::int64_t>(info_.output_height);
+    if (next >= height) return height;
+    return sampling_.vertical == 2 ? next - 1 : next;
+  }
+
+  template <typename Byte>
+  Byte* LumaRow(Byte* strip, std::size_t slot) const {
+    return strip + sizeof(RawStripHeader) + slot * lumaStride_;
+  }
+  template <typename Byte>
+  Byte* ChromaRow(Byte* strip, int plane, std::size_t slot) const {
+    return strip + sizeof(RawStripHeader) + (lumaRows_ + 1) * lumaStride_ +
+           (static_cast<std::size_t>(plane) * (kChromaRows + 1) + slot) * chromaStride_;
+  }
+
+  // Rows one after the other through a strip of our own.
+  void ReadRowsFromRaw(std::uint32_t* rows, std::int64_t count) {
+    if (own_.empty()) own_.resize(StripBytes());
+    while (count > 0) {
+      if (ownNext_ == ownRows_) {
+        ownRows_ = Read(own_.data());
+        ownNext_ = 0;
+        if (ownRows_ == 0) throw PictureLoadError();
+      }
+      const std::int64_t n = std::min(count, ownRows_ - ownNext_);
+      Develop(own_.data(), ownNext_, n, rows);
+      ownNext_ += n;
+      rows += n * sampling_.width;
+      count -= n;
+    }
+  }
+
+  bool raw_ = false;
+  JpegSampling sampling_;
+  std::size_t lumaRows_ = 0;
+  std::size_t lumaStride_ = 0;
+  std::size_t chromaStride_ = 0;
+  std::int64_t chromaHeight_ = 0;
+  std::int64_t nextIMcuRow_ = 0;
+  std::vector<std::uint8_t> previousLuma_;
+  std::vector<std::uint8_t> previousCb_;
+  std::vector<std::uint8_t> previousCr_;
+  std::vector<std::uint8_t> own_;
+  std::int64_t ownRows_ = 0;
+  std::int64_t ownNext_ = 0;
+
   jpeg_decompress_struct info_{};
   ErrorHandler errors_{};
   Source source_{};

@@ -31,6 +31,22 @@ class InputStream {
   std::vector<unsigned char> kept_;
 };
 
+// Strips of decoded samples that still have to become pixels, so that the last step of decoding
+// can run on the thread that takes the rows, beside the decoding of the next strips.
+class RawStrips {
+ public:
+  virtual ~RawStrips() = default;
+  // The room one strip takes.
+  virtual std::size_t StripBytes() const = 0;
+  // Decodes the next strip into `strip`; returns how many rows it develops into (0 after the
+  // last). Throws as ReadRows does.
+  virtual std::int64_t Read(std::uint8_t* strip) = 0;
+  // Rows `first` to first + count - 1 of a strip that Read() filled, one after the other. Reads
+  // only the strip and what Start() settled, so it may run while Read() fills another strip.
+  virtual void Develop(const std::uint8_t* strip, std::int64_t first, std::int64_t count,
+                       std::uint32_t* rows) const = 0;
+};
+
 // Decodes a picture a few rows at a time into opaque 32-bit pixels (0xFFRRGGBB, transparency
 // composited over white), the same pixels the whole-picture loading gives. Every failure throws
 // PictureLoadError, except running out of memory, which throws std::bad_alloc.
@@ -49,6 +65,9 @@ class StripDecoder {
   virtual void ReadRows(std::uint32_t* rows, std::int64_t count) = 0;
   // After the last row: reads the rest as the whole-picture decoder does, failing where it fails.
   virtual void Finish() = 0;
+  // After Start(): the picture's rows as raw strips instead of ReadRows, where the decoder has
+  // them for this picture; null otherwise. Use one or the other.
+  virtual RawStrips* Raw() { return nullptr; }
 };
 
 std::unique_ptr<StripDecoder> MakeJpegStripDecoder(InputStream& input);
