@@ -133,12 +133,14 @@ TEST(CliStreamedDecoding, JpegVariantsGiveTheWholePicturesBytes) {
       {"one pixel gray", 1, 1, {.colours = kGray, .lumaH = 1, .lumaV = 1}},
       {"one row", 77, 1, {}},
       {"one column", 1, 77, {}},
-      // Narrow pictures take strips of 64 rows: just under, at, and over one and two strips.
+      // Narrow pictures take strips of 64 rows, YCbCr ones bands of 16 developed apart: just
+      // under, at, and over one and two strips.
       {"63 rows", 9, 63, {}},
       {"64 rows", 9, 64, {}},
       {"65 rows", 9, 65, {}},
       {"129 rows", 9, 129, {.lumaH = 2, .lumaV = 1}},
-      // 1100 pixels wide takes strips of 44 rows, which end inside a 16-row MCU.
+      // 1100 pixels wide: bands of 16 rows, each developed after the next one's first chroma
+      // row is in.
       {"strips ending mid-MCU", 1100, 120, {}},
       {"strips ending mid-MCU, progressive", 1100, 120, {.progressive = true}},
       {"low quality", 50, 40, {.quality = 5}},
@@ -197,7 +199,7 @@ TEST(CliStreamedDecoding, PngVariantsGiveTheWholePicturesBytes) {
       {"64 rows", 9, 64, {.colours = kRgbAlpha}},
       {"65 rows", 9, 65, {.colours = kPalette}},
       {"129 rows", 9, 129, {}},
-      {"strips of 59 rows", 1100, 120, {.colours = kRgbAlpha}},
+      {"strips of 44 rows", 1100, 120, {.colours = kRgbAlpha}},
   };
   std::uint32_t seed = 100;
   for (const PngCase& c : cases) {
