@@ -1,5 +1,10 @@
 #include "picture/jpeg_develop.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TONQUIL_AVX2_COLOURS 1
+#endif
+
 // The loops are plain so that the compiler vectorizes them; on Linux for x86-64 it also makes an
 // AVX2 copy, chosen at run time.
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
@@ -63,12 +68,75 @@ TONQUIL_VECTOR_CLONES void UpsamplePlane(const JpegSampling& sampling, const std
   up[2 * n - 1] = static_cast<std::int16_t>((sums[n - 1] * 4 + 7) >> 4);
 }
 
+#ifdef TONQUIL_AVX2_COLOURS
+// value times factor / 65536, rounded half up, in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i RoundedFraction(__m256i value, __m256i factor) {
+  return _mm256_add_epi16(_mm256_mulhi_epi16(value, factor),
+                          _mm256_srli_epi16(_mm256_mullo_epi16(value, factor), 15));
+}
+
+// ToPixels below, sixteen pixels a step, in 16-bit lanes where the products allow. Each product
+// of a factor above 1 is split into a whole multiple and a fraction below one: 1.402 Cr is
+// Cr + 0.402 Cr, 1.772 Cb is 2 Cb - 0.228 Cb, and -0.71414 Cr is -Cr + 0.28586 Cr; the high half
+// of a 16-bit product is the fraction rounded down, and the top bit of its low half says whether
+// adding one half carries. Exact for every Cb and Cr. Returns how many pixels it did.
+__attribute__((target("avx2"))) std::int64_t ToPixelsAvx2(const std::uint8_t* luma,
+                                                          const std::int16_t* cb,
+                                                          const std::int16_t* cr,
+                                                          std::int64_t width, std::uint32_t* out) {
+  const __m256i centre = _mm256_set1_epi16(128);
+  const __m256i redFraction = _mm256_set1_epi16(26345);    // 91881 - 65536
+  const __m256i blueFraction = _mm256_set1_epi16(-14942);  // 116130 - 2 * 65536
+  const __m256i greenFactors = _mm256_set1_epi32(18734 << 16 | (-22554 & 0xFFFF));
+  const __m256i half = _mm256_set1_epi32(32768);
+  const __m256i opaque = _mm256_set1_epi16(255);
+  std::int64_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m256i y =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));
+    const __m256i b =
+        _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x)), centre);
+    const __m256i r =
+        _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x)), centre);
+    const __m256i red = _mm256_add_epi16(y, _mm256_add_epi16(r, RoundedFraction(r, redFraction)));
+    const __m256i blue = _mm256_add_epi16(
+        y, _mm256_add_epi16(_mm256_add_epi16(b, b), RoundedFraction(b, blueFraction)));
+    // Green takes two products at once, in 32 bits: pairs of Cb and Cr, then back in order.
+    const __m256i low = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(b, r), greenFactors), half), 16);
+    const __m256i high = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(b, r), greenFactors), half), 16);
+    const __m256i green = _mm256_add_epi16(_mm256_sub_epi16(y, r), _mm256_packs_epi32(low, high));
+    // Saturating to bytes is the clamp; then B, G, R, A per pixel, in order.
+    const __m256i blueGreen = _mm256_packus_epi16(blue, green);
+    const __m256i redAlpha = _mm256_packus_epi16(red, opaque);
+    const __m256i bg = _mm256_unpacklo_epi8(blueGreen, _mm256_srli_si256(blueGreen, 8));
+    const __m256i ra = _mm256_unpacklo_epi8(redAlpha, _mm256_srli_si256(redAlpha, 8));
+    const __m256i first = _mm256_unpacklo_epi16(bg, ra);
+    const __m256i second = _mm256_unpackhi_epi16(bg, ra);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8),
+                        _mm256_permute2x128_si256(first, second, 0x31));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // YCbCr to RGB in 16-bit fixed point, each product rounded as libjpeg's tables round it:
 // R = Y + 1.402 Cr, G = Y - 0.34414 Cb - 0.71414 Cr, B = Y + 1.772 Cb, Cb and Cr centred on 128.
-TONQUIL_VECTOR_CLONES void ToPixels(const std::uint8_t* luma, const std::int16_t* cb,
-                                    const std::int16_t* cr, std::int64_t width,
-                                    std::uint32_t* out) {
-  for (std::int64_t x = 0; x < width; ++x) {
+void ToPixels(const std::uint8_t* luma, const std::int16_t* cb, const std::int16_t* cr,
+              std::int64_t width, std::uint32_t* out) {
+  std::int64_t x = 0;
+#ifdef TONQUIL_AVX2_COLOURS
+  if (HasAvx2()) x = ToPixelsAvx2(luma, cb, cr, width, out);
+#endif
+  for (; x < width; ++x) {
     const int y = luma[x];
     const int b = cb[x] - 128;
     const int r = cr[x] - 128;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "picture/byte_source.h"
+#include "picture/jpeg_develop.h"
 #include "picture/strip_decoder.h"
 #include "tests/cli/photo_files.h"
 
@@ -113,6 +114,43 @@ TEST(JpegDevelop, MatchesLibjpegForEverySamplingAtEdgeSizes) {
           }
         }
       }
+    }
+  }
+}
+
+// Every Y, Cb and Cr, against libjpeg's conversion tables as it builds them: rounded 16-bit
+// fixed point, green's two products summed before their one rounding.
+TEST(JpegDevelop, EveryColourAsLibjpegsTablesGiveIt) {
+  const auto fixed = [](double factor) { return static_cast<int>(factor * 65536 + 0.5); };
+  const auto toByte = [](int value) {
+    return static_cast<std::uint32_t>(std::clamp(value, 0, 255));
+  };
+  // Every chroma pair in one row, and a few more so that the row does not end on a round number.
+  const std::int64_t width = 256 * 256 + 7;
+  std::vector<std::uint8_t> luma(width), cb(width), cr(width);
+  for (std::int64_t i = 0; i < width; ++i) {
+    cb[i] = static_cast<std::uint8_t>(i);
+    cr[i] = static_cast<std::uint8_t>(i >> 8);
+  }
+  const JpegSampling sampling{.width = width, .chromaWidth = width};
+  std::vector<std::int16_t> scratch(JpegDevelopScratch(sampling));
+  std::vector<std::uint32_t> pixels(width);
+  for (int y = 0; y < 256; ++y) {
+    std::fill(luma.begin(), luma.end(), static_cast<std::uint8_t>(y));
+    const JpegRowSamples samples{.luma = luma.data(),
+                                 .cbNear = cb.data(),
+                                 .cbFar = cb.data(),
+                                 .crNear = cr.data(),
+                                 .crFar = cr.data()};
+    DevelopJpegRow(sampling, samples, scratch.data(), pixels.data());
+    for (std::int64_t i = 0; i < width; ++i) {
+      const int b = cb[i] - 128;
+      const int r = cr[i] - 128;
+      const std::uint32_t expected =
+          0xFF000000u | toByte(y + ((fixed(1.402) * r + 32768) >> 16)) << 16 |
+          toByte(y + ((-fixed(0.34414) * b + 32768 - fixed(0.71414) * r) >> 16)) << 8 |
+          toByte(y + ((fixed(1.772) * b + 32768) >> 16));
+      ASSERT_EQ(pixels[i], expected) << "Y " << y << " Cb " << int{cb[i]} << " Cr " << int{cr[i]};
     }
   }
 }
