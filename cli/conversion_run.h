@@ -11,11 +11,11 @@
 
 namespace tonquil {
 
-// A picture as far as it is read before the conversion starts: at least its size is known.
 // Where a picture decoded in strips is converted: on a thread of its own beside the decoding, or
 // on the decoding's own thread when other conversions already keep the other cores busy.
 enum class ConvertOn { kOwnThread, kDecodingThread };
 
+// A picture as far as it is read before the conversion starts: at least its size is known.
 class CliPicture {
  public:
   virtual ~CliPicture() = default;

@@ -6,13 +6,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "convert/avx2.h"
 #include "convert/fatal_errors.h"
 #include "platform/io_error.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define TONQUIL_AVX2_PASS 1
-#endif
 
 namespace tonquil {
 namespace {
@@ -44,7 +40,7 @@ inline int ChannelSum(std::uint32_t pixel) {
   return static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF));
 }
 
-#ifdef TONQUIL_AVX2_PASS
+#ifdef TONQUIL_AVX2
 // The vector pass divides by 3 as a multiply keeping the high 16 bits; exact over every sum.
 constexpr bool ThirdByMultiplyIsExact() {
   for (int sum = 0; sum <= kMaxSum; ++sum) {
@@ -81,11 +77,6 @@ __attribute__((target("avx2"))) std::int64_t ConvertRunAvx2(std::uint32_t* pixel
   }
   return i;
 }
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 }  // namespace
@@ -112,7 +103,7 @@ void ConvertPicture(PixelView picture, const GrayLevels& levels, TextWriter& out
         continue;
       }
       std::int64_t i = 0;
-#ifdef TONQUIL_AVX2_PASS
+#ifdef TONQUIL_AVX2
       if (HasAvx2()) i = ConvertRunAvx2(row + x, count, out, tables.codeWord.data());
 #endif
       for (; i < count; ++i) {

@@ -1,9 +1,6 @@
 #include "picture/jpeg_develop.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define TONQUIL_AVX2_COLOURS 1
-#endif
+#include "convert/avx2.h"
 
 // The loops are plain so that the compiler vectorizes them; on Linux for x86-64 it also makes an
 // AVX2 copy, chosen at run time.
@@ -68,7 +65,7 @@ TONQUIL_VECTOR_CLONES void UpsamplePlane(const JpegSampling& sampling, const std
   up[2 * n - 1] = static_cast<std::int16_t>((sums[n - 1] * 4 + 7) >> 4);
 }
 
-#ifdef TONQUIL_AVX2_COLOURS
+#ifdef TONQUIL_AVX2
 // value times factor / 65536, rounded half up, in each 16-bit lane.
 __attribute__((target("avx2"))) inline __m256i RoundedFraction(__m256i value, __m256i factor) {
   return _mm256_add_epi16(_mm256_mulhi_epi16(value, factor),
@@ -121,11 +118,6 @@ __attribute__((target("avx2"))) std::int64_t ToPixelsAvx2(const std::uint8_t* lu
   }
   return x;
 }
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 // YCbCr to RGB in 16-bit fixed point, each product rounded as libjpeg's tables round it:
@@ -133,7 +125,7 @@ bool HasAvx2() {
 void ToPixels(const std::uint8_t* luma, const std::int16_t* cb, const std::int16_t* cr,
               std::int64_t width, std::uint32_t* out) {
   std::int64_t x = 0;
-#ifdef TONQUIL_AVX2_COLOURS
+#ifdef TONQUIL_AVX2
   if (HasAvx2()) x = ToPixelsAvx2(luma, cb, cr, width, out);
 #endif
   for (; x < width; ++x) {

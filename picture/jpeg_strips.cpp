@@ -167,8 +167,8 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
   std::int64_t Read(std::uint8_t* strip) override {
     if (info_.output_scanline >= info_.output_height) return 0;
     if (setjmp(errors_.jump) != 0) Fail();
-    const std::int64_t iMcuRow = nextIMcuRow_++;
-    std::memcpy(strip, &iMcuRow, sizeof iMcuRow);
+    const RawStripHeader header{nextIMcuRow_++};
+    std::memcpy(strip, &header, sizeof header);
     std::uint8_t* const luma = LumaRow(strip, 0);
     std::uint8_t* const cb = ChromaRow(strip, 0, 0);
     std::uint8_t* const cr = ChromaRow(strip, 1, 0);
@@ -193,13 +193,14 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
       std::memcpy(previousCb_.data(), cbRows[kChromaRows - 1], chromaStride_);
       std::memcpy(previousCr_.data(), crRows[kChromaRows - 1], chromaStride_);
     }
-    return EndRow(iMcuRow) - FirstRow(iMcuRow);
+    return EndRow(header.iMcuRow) - FirstRow(header.iMcuRow);
   }
 
   void Develop(const std::uint8_t* strip, std::int64_t first, std::int64_t count,
                std::uint32_t* rows) const override {
-    std::int64_t iMcuRow = 0;
-    std::memcpy(&iMcuRow, strip, sizeof iMcuRow);
+    RawStripHeader header{};
+    std::memcpy(&header, strip, sizeof header);
+    const std::int64_t iMcuRow = header.iMcuRow;
     const auto ownLuma = static_cast<std::int64_t>(lumaRows_) * iMcuRow;
     const auto ownChroma = static_cast<std::int64_t>(kChromaRows) * iMcuRow;
     // Rows before this iMCU row's own are the copy in front, slot 0.
