@@ -2,26 +2,115 @@
 
 #include "convert/avx2.h"
 
-// The loops are plain so that the compiler vectorizes them; on Linux for x86-64 it also makes an
-// AVX2 copy, chosen at run time.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
-#define TONQUIL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TONQUIL_VECTOR_CLONES
-#endif
-
 namespace tonquil {
 namespace {
 
 inline int ToByte(int value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 
-// One chroma plane of a row, upsampled to 2 * chromaWidth (or chromaWidth) values in `up`.
-// The triangle filter weighs the nearer sample 3/4 and the next 1/4 in each direction it
-// doubles; its rounding alternates between neighbouring outputs so that halves do not all round
-// up. Rows of one or two samples are only repeated, as libjpeg does.
-TONQUIL_VECTOR_CLONES void UpsamplePlane(const JpegSampling& sampling, const std::uint8_t* nearRow,
-                                         const std::uint8_t* farRow, bool farIsAbove,
-                                         std::int16_t* sums, std::int16_t* up) {
+#ifdef TONQUIL_AVX2
+// WeighRows, Quarters and Triangle below, sixteen values a step; each returns where it stopped.
+// Every value stays below 4 * 1020 + 8, so 16-bit lanes hold them.
+__attribute__((target("avx2"))) std::int64_t WeighRowsAvx2(const std::uint8_t* nearRow,
+                                                           const std::uint8_t* farRow,
+                                                           std::int64_t n, std::int16_t* sums) {
+  std::int64_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i nearer =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nearRow + i)));
+    const __m256i farther =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(farRow + i)));
+    const __m256i thrice = _mm256_add_epi16(nearer, _mm256_add_epi16(nearer, nearer));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), _mm256_add_epi16(thrice, farther));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) std::int64_t QuartersAvx2(const std::int16_t* sums, std::int64_t n,
+                                                          int bias, std::int16_t* up) {
+  const __m256i biases = _mm256_set1_epi16(static_cast<std::int16_t>(bias));
+  std::int64_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(up + i),
+                        _mm256_srli_epi16(_mm256_add_epi16(sum, biases), 2));
+  }
+  return i;
+}
+
+// From sample 1 on, as sample 0 has no left neighbour.
+__attribute__((target("avx2"))) std::int64_t TriangleAvx2(const std::int16_t* sums, std::int64_t n,
+                                                          int evenBias, int oddBias,
+                                                          std::int16_t* up) {
+  const __m256i evenBiases = _mm256_set1_epi16(static_cast<std::int16_t>(evenBias));
+  const __m256i oddBiases = _mm256_set1_epi16(static_cast<std::int16_t>(oddBias));
+  std::int64_t i = 1;
+  for (; i + 16 < n; i += 16) {
+    const __m256i sum = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+    const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i - 1));
+    const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i + 1));
+    const __m256i thrice = _mm256_add_epi16(sum, _mm256_add_epi16(sum, sum));
+    const __m256i even =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(thrice, left), evenBiases), 4);
+    const __m256i odd =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(thrice, right), oddBiases), 4);
+    // Interleaving works within each half; the permutes put the halves in order.
+    const __m256i low = _mm256_unpacklo_epi16(even, odd);
+    const __m256i high = _mm256_unpackhi_epi16(even, odd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(up + 2 * i),
+                        _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(up + 2 * i + 16),
+                        _mm256_permute2x128_si256(low, high, 0x31));
+  }
+  return i;
+}
+#endif
+
+// 3 * near + far for each sample: the two chroma rows that a pixel row lies between, in quarters.
+void WeighRows(const std::uint8_t* nearRow, const std::uint8_t* farRow, std::int64_t n,
+               std::int16_t* sums) {
+  std::int64_t i = 0;
+#ifdef TONQUIL_AVX2
+  if (HasAvx2()) i = WeighRowsAvx2(nearRow, farRow, n, sums);
+#endif
+  for (; i < n; ++i) sums[i] = static_cast<std::int16_t>(nearRow[i] * 3 + farRow[i]);
+}
+
+// The weighed rows back to samples, one each.
+void Quarters(const std::int16_t* sums, std::int64_t n, int bias, std::int16_t* up) {
+  std::int64_t i = 0;
+#ifdef TONQUIL_AVX2
+  if (HasAvx2()) i = QuartersAvx2(sums, n, bias, up);
+#endif
+  for (; i < n; ++i) up[i] = static_cast<std::int16_t>((sums[i] + bias) >> 2);
+}
+
+// The weighed rows to two samples each, the nearer weighed 3/4 and the next 1/4 on each side; the
+// first and last sample stand in for their missing neighbours.
+void Triangle(const std::int16_t* sums, std::int64_t n, int evenBias, int oddBias,
+              std::int16_t* up) {
+  const auto blend = [&](std::int64_t i, std::int64_t neighbour, int bias) {
+    return static_cast<std::int16_t>((sums[i] * 3 + sums[neighbour] + bias) >> 4);
+  };
+  up[0] = blend(0, 0, evenBias);
+  std::int64_t i = 1;
+#ifdef TONQUIL_AVX2
+  if (HasAvx2()) i = TriangleAvx2(sums, n, evenBias, oddBias, up);
+#endif
+  up[1] = blend(0, 1, oddBias);
+  for (; i < n - 1; ++i) {
+    up[2 * i] = blend(i, i - 1, evenBias);
+    up[2 * i + 1] = blend(i, i + 1, oddBias);
+  }
+  up[2 * n - 2] = blend(n - 1, n - 2, evenBias);
+  up[2 * n - 1] = blend(n - 1, n - 1, oddBias);
+}
+
+// One chroma plane of a row, upsampled to 2 * chromaWidth (or chromaWidth) values in `up`, as
+// libjpeg's triangle filter does it. Its rounding alternates between neighbouring outputs so that
+// halves do not all round up. Rows of one or two samples are only repeated, as libjpeg does.
+void UpsamplePlane(const JpegSampling& sampling, const std::uint8_t* nearRow,
+                   const std::uint8_t* farRow, bool farIsAbove, std::int16_t* sums,
+                   std::int16_t* up) {
   const std::int64_t n = sampling.chromaWidth;
   const bool doubles = sampling.horizontal == 2;
   if (doubles && n <= 2) {
@@ -31,38 +120,17 @@ TONQUIL_VECTOR_CLONES void UpsamplePlane(const JpegSampling& sampling, const std
     }
     return;
   }
-  if (sampling.vertical == 1) {
-    if (!doubles) {
-      for (std::int64_t i = 0; i < n; ++i) up[i] = nearRow[i];
-      return;
-    }
-    up[0] = nearRow[0];
-    up[1] = static_cast<std::int16_t>((nearRow[0] * 3 + nearRow[1] + 2) >> 2);
-    for (std::int64_t i = 1; i < n - 1; ++i) {
-      up[2 * i] = static_cast<std::int16_t>((nearRow[i] * 3 + nearRow[i - 1] + 1) >> 2);
-      up[2 * i + 1] = static_cast<std::int16_t>((nearRow[i] * 3 + nearRow[i + 1] + 2) >> 2);
-    }
-    up[2 * n - 2] = static_cast<std::int16_t>((nearRow[n - 1] * 3 + nearRow[n - 2] + 1) >> 2);
-    up[2 * n - 1] = nearRow[n - 1];
-    return;
-  }
-  // Half the rows: first between this row and the next nearest, in quarters.
-  for (std::int64_t i = 0; i < n; ++i) {
-    sums[i] = static_cast<std::int16_t>(nearRow[i] * 3 + farRow[i]);
-  }
+  // A chroma row of its own pixel row counts as a pair of itself: four quarters of one row.
+  const bool halfRows = sampling.vertical == 2;
+  WeighRows(nearRow, halfRows ? farRow : nearRow, n, sums);
   if (!doubles) {
-    const int bias = farIsAbove ? 1 : 2;
-    for (std::int64_t i = 0; i < n; ++i) up[i] = static_cast<std::int16_t>((sums[i] + bias) >> 2);
-    return;
+    Quarters(sums, n, halfRows && farIsAbove ? 1 : 2, up);
+  } else if (halfRows) {
+    Triangle(sums, n, 8, 7, up);
+  } else {
+    // libjpeg's biases 1 and 2 on the row alone, four times over.
+    Triangle(sums, n, 4, 8, up);
   }
-  up[0] = static_cast<std::int16_t>((sums[0] * 4 + 8) >> 4);
-  up[1] = static_cast<std::int16_t>((sums[0] * 3 + sums[1] + 7) >> 4);
-  for (std::int64_t i = 1; i < n - 1; ++i) {
-    up[2 * i] = static_cast<std::int16_t>((sums[i] * 3 + sums[i - 1] + 8) >> 4);
-    up[2 * i + 1] = static_cast<std::int16_t>((sums[i] * 3 + sums[i + 1] + 7) >> 4);
-  }
-  up[2 * n - 2] = static_cast<std::int16_t>((sums[n - 1] * 3 + sums[n - 2] + 8) >> 4);
-  up[2 * n - 1] = static_cast<std::int16_t>((sums[n - 1] * 4 + 7) >> 4);
 }
 
 #ifdef TONQUIL_AVX2

@@ -90,9 +90,9 @@ TEST(JpegDevelop, MatchesLibjpegForEverySamplingAtEdgeSizes) {
     int v;
   };
   const Sampling samplings[] = {{"4:4:4", 1, 1}, {"4:2:2", 2, 1}, {"4:2:0", 2, 2}, {"4:4:0", 1, 2}};
-  // One to three chroma samples a row (where libjpeg only repeats them), block and MCU edges, and
-  // pictures of several strips.
-  const int widths[] = {1, 2, 3, 4, 5, 6, 7, 9, 16, 17, 33, 250};
+  // One to three chroma samples a row (where libjpeg only repeats them), block and MCU edges, rows
+  // whose vector steps end where the row ends (36), and pictures of several strips.
+  const int widths[] = {1, 2, 3, 4, 5, 6, 7, 9, 16, 17, 33, 36, 250};
   const int heights[] = {1, 2, 3, 8, 9, 15, 16, 17, 31, 33, 70};
   std::uint32_t seed = 1;
   for (const Sampling& sampling : samplings) {
