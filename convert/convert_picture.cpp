@@ -18,7 +18,6 @@ constexpr int kMaxSum = 3 * 255;
 // Everything the inner loop needs, looked up by r + g + b so no pixel pays for a division.
 struct SumTables {
   std::array<std::array<char, 2>, kMaxSum + 1> code;
-  std::array<std::uint32_t, kMaxSum + 1> codeWord;  // the two bytes, little-endian, for gathers
   std::array<std::uint32_t, kMaxSum + 1> gray;
 };
 
@@ -29,8 +28,6 @@ SumTables BuildSumTables(const GrayLevels& levels) {
     const int index = gray * levels.MaxLevel / 255;
     const auto& bytes = levels.GrayTable[static_cast<std::size_t>(index)].bytes;
     tables.code[sum] = bytes;
-    tables.codeWord[sum] = static_cast<unsigned char>(bytes[0]) |
-                           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8;
     tables.gray[sum] = 0xFF000000u | static_cast<std::uint32_t>(gray) * 0x010101u;
   }
   return tables;
@@ -50,13 +47,15 @@ constexpr bool ThirdByMultiplyIsExact() {
 }
 static_assert(ThirdByMultiplyIsExact());
 
-// Eight pixels a step: codes gathered by sum, grays computed. Returns how many pixels it did.
+// Eight pixels a step: sums and grays computed together, then the codes looked up one by one,
+// which is faster here than a gather. Returns how many pixels it did.
 __attribute__((target("avx2"))) std::int64_t ConvertRunAvx2(std::uint32_t* pixels,
                                                             std::int64_t count, char* out,
-                                                            const std::uint32_t* codeWords) {
+                                                            const SumTables& tables) {
   const __m256i lowByte = _mm256_set1_epi32(0xFF);
   const __m256i third = _mm256_set1_epi32(21846);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  alignas(32) std::uint32_t sums[8];
   std::int64_t i = 0;
   for (; i + 8 <= count; i += 8) {
     auto* where = reinterpret_cast<__m256i*>(pixels + i);
@@ -65,10 +64,8 @@ __attribute__((target("avx2"))) std::int64_t ConvertRunAvx2(std::uint32_t* pixel
         _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(pixel, lowByte),
                                           _mm256_and_si256(_mm256_srli_epi32(pixel, 8), lowByte)),
                          _mm256_and_si256(_mm256_srli_epi32(pixel, 16), lowByte));
-    const __m256i codes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(codeWords), sum, 4);
-    // Packing works within each half; the permute brings the two halves' codes together.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(codes, codes), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm256_castsi256_si128(packed));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), sum);
+    for (int k = 0; k < 8; ++k) std::memcpy(out + 2 * (i + k), tables.code[sums[k]].data(), 2);
     // Sums fit 16 bits, so a high-half multiply by 65536 / 3 rounded up divides exactly.
     const __m256i gray = _mm256_mulhi_epu16(sum, third);
     const __m256i repaint = _mm256_or_si256(_mm256_or_si256(gray, _mm256_slli_epi32(gray, 8)),
@@ -104,7 +101,7 @@ void ConvertPicture(PixelView picture, const GrayLevels& levels, TextWriter& out
       }
       std::int64_t i = 0;
 #ifdef TONQUIL_AVX2
-      if (HasAvx2()) i = ConvertRunAvx2(row + x, count, out, tables.codeWord.data());
+      if (HasAvx2()) i = ConvertRunAvx2(row + x, count, out, tables);
 #endif
       for (; i < count; ++i) {
         const int sum = ChannelSum(row[x + i]);
