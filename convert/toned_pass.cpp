@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "convert/avx2.h"
+
 namespace tonquil {
 namespace {
 
@@ -27,6 +29,39 @@ inline void PutCode(char* out, std::int64_t x, std::uint16_t code) {
   std::memcpy(out + 2 * x, &code, 2);
 }
 
+#ifdef TONQUIL_AVX2
+__attribute__((target("avx2"))) inline __m256i SumsOfEight(const std::uint32_t* pixels) {
+  const __m256i lowByte = _mm256_set1_epi32(0xFF);
+  const __m256i pixel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+  return _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(pixel, lowByte),
+                                           _mm256_and_si256(_mm256_srli_epi32(pixel, 8), lowByte)),
+                          _mm256_and_si256(_mm256_srli_epi32(pixel, 16), lowByte));
+}
+
+// ChannelSums below, sixteen pixels a step. Returns how many it did.
+__attribute__((target("avx2"))) std::int64_t ChannelSumsAvx2(const std::uint32_t* row,
+                                                             std::int64_t width,
+                                                             std::uint16_t* sums) {
+  std::int64_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    // Packing works within each half; the permute puts the halves in order.
+    const __m256i packed = _mm256_packus_epi32(SumsOfEight(row + x), SumsOfEight(row + x + 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  return x;
+}
+#endif
+
+// r + g + b of each pixel of a row, ahead of the diffusion, which then has fewer steps per pixel.
+void ChannelSums(const std::uint32_t* row, std::int64_t width, std::uint16_t* sums) {
+  std::int64_t x = 0;
+#ifdef TONQUIL_AVX2
+  if (HasAvx2()) x = ChannelSumsAvx2(row, width, sums);
+#endif
+  for (; x < width; ++x) sums[x] = static_cast<std::uint16_t>(SumOf(row[x]));
+}
+
 // What one row's error diffusion carries from pixel to pixel.
 struct Diffusion {
   int right = 0;       // owed to the next pixel
@@ -39,7 +74,7 @@ struct Diffusion {
 TonedPass::TonedPass(const GrayLevels& levels, const ToneSettings& settings, GrayRange range,
                      std::int64_t width)
     : dither_(settings.dither), maxLevel_(levels.MaxLevel), width_(width) {
-  for (auto& line : lines_) line.resize(static_cast<std::size_t>(2 * width));
+  lines_.resize(static_cast<std::size_t>(kDiffusedRows * 2 * width));
   if (maxLevel_ < 0 || maxLevel_ > 255) {
     throw std::invalid_argument("the gray-level table holds no code");
   }
@@ -62,20 +97,25 @@ TonedPass::TonedPass(const GrayLevels& levels, const ToneSettings& settings, Gra
     // Indexed by a value before clamping, from -kToneWhite to 2 kToneWhite: an error is at most
     // half the gap between two levels (half of kToneWhite, plus rounding), and a pixel receives
     // at most one whole error in shares, so a value plus what it receives stays within that.
-    steps_.resize(3 * kToneWhite + 1);
-    rightShares_.resize(3 * kToneWhite + 1);
+    diffusedCode_.resize(3 * kToneWhite + 1);
+    shares_.resize(3 * kToneWhite + 1);
     for (int raw = -kToneWhite; raw <= 2 * kToneWhite; ++raw) {
       const int value = std::clamp(raw, 0, kToneWhite);
       const int level = (value * maxLevel_ + kToneWhite / 2) / kToneWhite;
       const int levelValue = (level * kToneWhite + maxLevel_ / 2) / maxLevel_;
       const int error = value - levelValue;
+      const int right = (error * 7) >> 4;
+      const int belowLeft = (error * 3) >> 4;
+      const int below = (error * 5) >> 4;
       const auto at = static_cast<std::size_t>(raw + kToneWhite);
-      steps_[at] = static_cast<std::uint32_t>(levelCode_[static_cast<std::size_t>(level)]) << 16 |
-                   static_cast<std::uint16_t>(error);
-      rightShares_[at] = static_cast<std::int16_t>((error * 7) >> 4);
+      diffusedCode_[at] = levelCode_[static_cast<std::size_t>(level)];
+      shares_[at] = {static_cast<std::int16_t>(right), static_cast<std::int16_t>(belowLeft),
+                     static_cast<std::int16_t>(below),
+                     static_cast<std::int16_t>(error - right - belowLeft - below)};
     }
-    carry_.assign(static_cast<std::size_t>(width + 2), 0);
-    for (auto& between : between_) between.assign(static_cast<std::size_t>(width + 2), 0);
+    sums_.resize(static_cast<std::size_t>(kDiffusedRows * width));
+    carry_.assign(static_cast<std::size_t>(width + 1), 0);
+    between_.assign(static_cast<std::size_t>((kDiffusedRows - 1) * (width + 1)), 0);
   }
 }
 
@@ -112,57 +152,46 @@ void TonedPass::ConvertRow(const std::uint32_t* row, char* out) {
 
 // Each pixel's error feeds the next one's, so a row is one long chain of dependent steps; Rows
 // rows go side by side instead, each a pixel behind the one above, whose shares it then has.
-// Row k hands its shares to row k + 1 through between_[k]; the last row's go to carry_, in place,
-// as index x is written only after x + 1 was read.
+// Row k hands its shares to row k + 1 through between_; the last row's go to carry_, in place,
+// as index x is written only after x + 1 was read. The rows share their pointers, so that the
+// steps keep everything in registers.
 template <int Rows>
-void TonedPass::Diffuse(const std::uint32_t* first, std::int64_t stride, char* const* outs) {
+void TonedPass::Diffuse(const std::uint32_t* first, std::int64_t stride) {
   // Everything the steps read, in locals: the code bytes they store could alias members.
-  const std::uint32_t* const steps = steps_.data() + kToneWhite;
-  const std::int16_t* const rightShares = rightShares_.data() + kToneWhite;
+  const std::uint16_t* const codes = diffusedCode_.data() + kToneWhite;
+  const Shares* const shares = shares_.data() + kToneWhite;
   const std::uint16_t* const valueBySum = valueBySum_.data();
   const std::int64_t width = width_;
-  std::array<const std::int32_t*, Rows> carryIn{};
-  std::array<std::int32_t*, Rows> carryOut{};
-  std::array<char*, Rows> out{};
-  for (int k = 0; k < Rows; ++k) {
-    const auto at = static_cast<std::size_t>(k);
-    carryIn[at] = k == 0 ? carry_.data() : between_[at - 1].data();
-    carryOut[at] = k == Rows - 1 ? carry_.data() : between_[at].data();
-    out[at] = outs[k];
-  }
+  std::int32_t* const carry = carry_.data();
+  std::int32_t* const between = between_.data();
+  char* const lines = lines_.data();
+  std::uint16_t* const sums = sums_.data();
+  for (int k = 0; k < Rows; ++k) ChannelSums(first + k * stride, width, sums + k * width);
   std::array<Diffusion, Rows> states{};
+  const auto carryIn = [&](int k) { return k == 0 ? carry : between + (k - 1) * (width + 1); };
+  const auto carryOut = [&](int k) { return k == Rows - 1 ? carry : between + k * (width + 1); };
   // Row k's pixel `at`. One step: the nearest level, 7/16 of the error to the right, 3/16, 5/16
   // and the rest to the three pixels below. The shares for the row below stay in registers until
   // the last is known: the pixel below and left of this one gets it now, at index at (index i is
-  // pixel i - 1 of the row below). The share to the right comes straight from a table, as it is
-  // what the next step waits for.
+  // pixel i - 1 of the row below).
   const auto diffuseOne = [&](int k, std::int64_t at) {
-    const auto row = static_cast<std::size_t>(k);
-    const std::uint32_t pixel = first[k * stride + at];
-    Diffusion& state = states[row];
-    const int raw = valueBySum[SumOf(pixel)] + carryIn[row][at + 1] + state.right;
-    const std::uint32_t step = steps[raw];
-    state.right = rightShares[raw];
-    PutCode(out[row], at, static_cast<std::uint16_t>(step >> 16));
-    const int error = static_cast<std::int16_t>(step & 0xFFFF);
-    const int toBelowLeft = (error * 3) >> 4;
-    const int toBelow = (error * 5) >> 4;
-    carryOut[row][at] = state.below + toBelowLeft;
-    state.below = state.belowRight + toBelow;
-    state.belowRight = error - state.right - toBelowLeft - toBelow;
+    Diffusion& state = states[static_cast<std::size_t>(k)];
+    const int raw = valueBySum[sums[k * width + at]] + carryIn(k)[at + 1] + state.right;
+    const Shares& share = shares[raw];
+    state.right = share.right;
+    PutCode(lines + k * 2 * width, at, codes[raw]);
+    carryOut(k)[at] = state.below + share.belowLeft;
+    state.below = state.belowRight + share.below;
+    state.belowRight = share.belowRight;
   };
   // Where rows start and end, some of them have no pixel at x; a row's last one hands on what
-  // it still owes.
+  // it still owes the pixel below it (its share below right falls outside the picture).
   const auto diffuseEdge = [&](std::int64_t x) {
     for (int k = 0; k < Rows; ++k) {
       const std::int64_t at = x - k;
       if (at < 0 || at >= width) continue;
       diffuseOne(k, at);
-      if (at == width - 1) {
-        const auto row = static_cast<std::size_t>(k);
-        carryOut[row][width] = states[row].below;
-        carryOut[row][width + 1] = states[row].belowRight;
-      }
+      if (at == width - 1) carryOut(k)[width] = states[static_cast<std::size_t>(k)].below;
     }
   };
   const std::int64_t end = width + Rows - 1;
@@ -175,29 +204,26 @@ void TonedPass::Diffuse(const std::uint32_t* first, std::int64_t stride, char* c
 }
 
 void TonedPass::Convert(PixelView rows, TextWriter& output) {
-  const auto write = [&](const std::vector<char>& line) {
-    output.Write(line.data(), line.size());
+  const auto write = [&](int k) {
+    output.Write(lines_.data() + k * 2 * width_, static_cast<std::size_t>(2 * width_));
     output.WriteLineEnd();
   };
   for (std::int64_t y = 0; y < rows.height;) {
     const std::uint32_t* row = rows.pixels + y * rows.stride;
     if (dither_ != Dither::kFloydSteinberg) {
-      ConvertRow(row, lines_[0].data());
-      write(lines_[0]);
+      ConvertRow(row, lines_.data());
+      write(0);
       ++y;
       ++y_;
       continue;
     }
-    const std::int64_t left = rows.height - y;
-    const int together = left >= kDiffusedRows ? kDiffusedRows : 1;
-    std::array<char*, kDiffusedRows> outs{};
-    for (std::size_t k = 0; k < kDiffusedRows; ++k) outs[k] = lines_[k].data();
+    const int together = rows.height - y >= kDiffusedRows ? kDiffusedRows : 1;
     if (together == kDiffusedRows) {
-      Diffuse<kDiffusedRows>(row, rows.stride, outs.data());
+      Diffuse<kDiffusedRows>(row, rows.stride);
     } else {
-      Diffuse<1>(row, rows.stride, outs.data());
+      Diffuse<1>(row, rows.stride);
     }
-    for (int k = 0; k < together; ++k) write(lines_[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < together; ++k) write(k);
     y += together;
     y_ += together;
   }

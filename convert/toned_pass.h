@@ -28,9 +28,9 @@ class TonedPass {
   static constexpr int kDiffusedRows = 2;
 
   void ConvertRow(const std::uint32_t* row, char* out);
-  // Diffuses `Rows` rows from `first` on, `stride` pixels apart, into the lines `outs`.
+  // Diffuses `Rows` rows from `first` on, `stride` pixels apart, into lines_.
   template <int Rows>
-  void Diffuse(const std::uint32_t* first, std::int64_t stride, char* const* outs);
+  void Diffuse(const std::uint32_t* first, std::int64_t stride);
 
   Dither dither_;
   int maxLevel_;
@@ -38,16 +38,26 @@ class TonedPass {
   std::array<std::uint16_t, kSums> codeBySum_{};   // without dithering: the code, as two bytes
   std::array<std::uint16_t, 256> levelCode_{};
   // Error diffusion, by a value plus what it received, before clamping: the code of the nearest
-  // level and the error, packed as code << 16 | error; and 7/16 of the error.
-  std::vector<std::uint32_t> steps_;
-  std::vector<std::int16_t> rightShares_;
+  // level, and the shares of the error for the next pixel and the three below. All of a step is
+  // looked up, as working out the shares cost more.
+  struct Shares {
+    std::int16_t right;       // 7/16
+    std::int16_t belowLeft;   // 3/16
+    std::int16_t below;       // 5/16
+    std::int16_t belowRight;  // the rest
+  };
+  std::vector<std::uint16_t> diffusedCode_;
+  std::vector<Shares> shares_;
   std::int64_t width_;
   std::int64_t y_ = 0;
   // The error owed to the next row, index i for its pixel i - 1; between rows done together, what
-  // each owes the next.
+  // each owes the next (width + 1 each).
   std::vector<std::int32_t> carry_;
-  std::array<std::vector<std::int32_t>, kDiffusedRows - 1> between_;
-  std::array<std::vector<char>, kDiffusedRows> lines_;
+  std::vector<std::int32_t> between_;
+  // The rows done together, one after the other: their lines of text, 2 * width bytes each, and
+  // the r + g + b of their pixels, as many bytes.
+  std::vector<char> lines_;
+  std::vector<std::uint16_t> sums_;
 };
 
 }  // namespace tonquil
