@@ -7,7 +7,9 @@
 #       vs  --jobs 1 over the same
 # The commands of each group alternate, so a change of machine load falls on all; every figure is
 # the median of RUNS runs (default 5). Beside wall time, (a) and (c) give the processor time (user
-# and system) the runs took, which a busy machine disturbs less.
+# and system) the runs took, which a busy machine disturbs less. The runs keep to two cores, on a
+# machine with more, and each writes into a new folder: replacing the files of the run just before
+# would also time the disk, which must finish writing them out before it can free them.
 #
 # Usage: bench/tone_and_batch.sh [BUILD_DIR]   (default: build/cli-release, as bench/run.sh)
 set -euo pipefail
@@ -29,7 +31,7 @@ cli=$bin/tonquil-cli
 work=$(mktemp -d "${TMPDIR:-/tmp}/tonquil-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$bin/tonquil-bench-picture" 6000 4000 "$work/photo.jpg"
-mkdir "$work/many" "$work/out"
+mkdir "$work/many"
 for ((i = 0; i < count; i++)); do
   "$bin/tonquil-bench-picture" 1500 1000 "$work/many/p$i.jpg"
 done
@@ -39,8 +41,17 @@ cd "$work"
 source "$source_dir/bench/measure.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# Wall and processor seconds of one run, as "WALL CPU".
-times_of() { /usr/bin/time -f "%e %U %S" "$@" 2>&1 >/dev/null | awk 'END { print $1, $2 + $3 }'; }
+# Wall and processor seconds of one run, as "WALL CPU": the wall time from the shell's clock, as
+# GNU time's counts only hundredths.
+times_of() {
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f "%U %S" -o "$work/times" "$@" >/dev/null
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'END { printf "%.4f %s\n", b - a, $1 + $2 }' "$work/times"
+}
+
+pin=()
+if (($(nproc) > 2)) && command -v taskset >/dev/null; then pin=(taskset -c 0,1); fi
+cores=$("${pin[@]}" nproc)
 
 "$cli" --output art.txt photo.jpg
 declare -A wall cpu
@@ -48,13 +59,14 @@ names=(plain fs ordered one two)
 for ((run = 0; run < runs; run++)); do
   for name in "${names[@]}"; do
     case $name in
-      plain) command=("$cli" --output art.txt photo.jpg) ;;
-      fs) command=("$cli" --dither --output art.txt photo.jpg) ;;
-      ordered) command=("$cli" --dither=ordered --output art.txt photo.jpg) ;;
+      plain) command=("$cli" --output out/art.txt photo.jpg) ;;
+      fs) command=("$cli" --dither --output out/art.txt photo.jpg) ;;
+      ordered) command=("$cli" --dither=ordered --output out/art.txt photo.jpg) ;;
       one) command=("$cli" --output-dir out --jobs 1 many/*.jpg) ;;
       two) command=("$cli" --output-dir out --jobs 2 many/*.jpg) ;;
     esac
-    read -r w c < <(times_of "${command[@]}")
+    rm -rf out && mkdir out
+    read -r w c < <(times_of "${pin[@]}" "${command[@]}")
     wall[$name]+="$w "
     cpu[$name]+="$c "
   done
@@ -73,4 +85,4 @@ rss_plain=$(time_field "Maximum resident set size" "$cli" --output art.txt photo
 rss_fs=$(time_field "Maximum resident set size" "$cli" --dither --output art.txt photo.jpg)
 echo "(b) peak memory: plain ${rss_plain} KiB, --dither ${rss_fs} KiB"
 echo "(c) $count pictures 1500x1000: --jobs 1 ${j1}s, --jobs 2 ${j2}s ($(ratio "$j1" "$j2") x faster)" \
-  "on $(nproc) cores"
+  "on $cores of $(nproc) cores"
