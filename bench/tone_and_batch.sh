@@ -50,7 +50,7 @@ times_of() {
 }
 
 pin=()
-if (($(nproc) > 2)) && command -v taskset >/dev/null; then pin=(taskset -c 0,1); fi
+if (($(nproc) > 2)) && command -v taskset >/dev/null; then pin=(taskset -c "0,1"); fi
 cores=$("${pin[@]}" nproc)
 
 "$cli" --output art.txt photo.jpg
