@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "convert/avx2.h"
+#include "convert/channel_sum.h"
 #include "convert/fatal_errors.h"
 #include "platform/io_error.h"
 
@@ -33,10 +34,6 @@ SumTables BuildSumTables(const GrayLevels& levels) {
   return tables;
 }
 
-inline int ChannelSum(std::uint32_t pixel) {
-  return static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF));
-}
-
 #ifdef TONQUIL_AVX2
 // The vector pass divides by 3 as a multiply keeping the high 16 bits; exact over every sum.
 constexpr bool ThirdByMultiplyIsExact() {
@@ -52,7 +49,6 @@ static_assert(ThirdByMultiplyIsExact());
 __attribute__((target("avx2"))) std::int64_t ConvertRunAvx2(std::uint32_t* pixels,
                                                             std::int64_t count, char* out,
                                                             const SumTables& tables) {
-  const __m256i lowByte = _mm256_set1_epi32(0xFF);
   const __m256i third = _mm256_set1_epi32(21846);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   alignas(32) std::uint32_t sums[8];
@@ -60,10 +56,7 @@ __attribute__((target("avx2"))) std::int64_t ConvertRunAvx2(std::uint32_t* pixel
   for (; i + 8 <= count; i += 8) {
     auto* where = reinterpret_cast<__m256i*>(pixels + i);
     const __m256i pixel = _mm256_loadu_si256(where);
-    const __m256i sum =
-        _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(pixel, lowByte),
-                                          _mm256_and_si256(_mm256_srli_epi32(pixel, 8), lowByte)),
-                         _mm256_and_si256(_mm256_srli_epi32(pixel, 16), lowByte));
+    const __m256i sum = ChannelSumsOfEight(pixel);
     _mm256_store_si256(reinterpret_cast<__m256i*>(sums), sum);
     for (int k = 0; k < 8; ++k) std::memcpy(out + 2 * (i + k), tables.code[sums[k]].data(), 2);
     // Sums fit 16 bits, so a high-half multiply by 65536 / 3 rounded up divides exactly.

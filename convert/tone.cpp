@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "convert/channel_sum.h"
+
 namespace tonquil {
 
 void AddToRange(PixelView picture, GrayRange& range) {
   for (std::int64_t y = 0; y < picture.height; ++y) {
     const std::uint32_t* row = picture.pixels + y * picture.stride;
     for (std::int64_t x = 0; x < picture.width; ++x) {
-      const std::uint32_t pixel = row[x];
-      const int gray =
-          static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF)) / 3;
+      const int gray = ChannelSum(row[x]) / 3;
       range.darkest = std::min(range.darkest, gray);
       range.lightest = std::max(range.lightest, gray);
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "convert/avx2.h"
+#include "convert/channel_sum.h"
 
 namespace tonquil {
 namespace {
@@ -21,21 +22,13 @@ constexpr std::array<std::array<int, 8>, 8> kBayer = {{
     {63, 31, 55, 23, 61, 29, 53, 21},
 }};
 
-inline int SumOf(std::uint32_t pixel) {
-  return static_cast<int>((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF));
-}
-
 inline void PutCode(char* out, std::int64_t x, std::uint16_t code) {
   std::memcpy(out + 2 * x, &code, 2);
 }
 
 #ifdef TONQUIL_AVX2
 __attribute__((target("avx2"))) inline __m256i SumsOfEight(const std::uint32_t* pixels) {
-  const __m256i lowByte = _mm256_set1_epi32(0xFF);
-  const __m256i pixel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
-  return _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(pixel, lowByte),
-                                           _mm256_and_si256(_mm256_srli_epi32(pixel, 8), lowByte)),
-                          _mm256_and_si256(_mm256_srli_epi32(pixel, 16), lowByte));
+  return ChannelSumsOfEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)));
 }
 
 // ChannelSums below, sixteen pixels a step. Returns how many it did.
@@ -59,7 +52,7 @@ void ChannelSums(const std::uint32_t* row, std::int64_t width, std::uint16_t* su
 #ifdef TONQUIL_AVX2
   if (HasAvx2()) x = ChannelSumsAvx2(row, width, sums);
 #endif
-  for (; x < width; ++x) sums[x] = static_cast<std::uint16_t>(SumOf(row[x]));
+  for (; x < width; ++x) sums[x] = static_cast<std::uint16_t>(ChannelSum(row[x]));
 }
 
 // What one row's error diffusion carries from pixel to pixel.
@@ -128,7 +121,7 @@ void TonedPass::ConvertRow(const std::uint32_t* row, char* out) {
   const int maxLevel = maxLevel_;
   switch (dither_) {
     case Dither::kNone:
-      for (std::int64_t x = 0; x < width; ++x) PutCode(out, x, codeBySum[SumOf(row[x])]);
+      for (std::int64_t x = 0; x < width; ++x) PutCode(out, x, codeBySum[ChannelSum(row[x])]);
       break;
     case Dither::kOrdered: {
       // The threshold moves each value up by a fraction of a level before it is rounded down, so
@@ -138,7 +131,7 @@ void TonedPass::ConvertRow(const std::uint32_t* row, char* out) {
         thresholds[i] = (2 * kBayer[static_cast<std::size_t>(y_ % 8)][i] + 1) * kToneWhite / 128;
       }
       for (std::int64_t x = 0; x < width; ++x) {
-        const int value = valueBySum[SumOf(row[x])];
+        const int value = valueBySum[ChannelSum(row[x])];
         const int level =
             (value * maxLevel + thresholds[static_cast<std::size_t>(x & 7)]) / kToneWhite;
         PutCode(out, x, codes[std::min(maxLevel, level)]);
