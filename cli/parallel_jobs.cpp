@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread_on_another_core.h"
+
 namespace tonquil {
 
 void RunInParallel(std::size_t count, int jobs, const std::function<void(std::size_t)>& work) {
@@ -19,7 +21,7 @@ void RunInParallel(std::size_t count, int jobs, const std::function<void(std::si
     return;
   }
   std::vector<std::thread> started;
-  for (std::size_t t = 1; t < threads; ++t) started.emplace_back(worker);
+  for (std::size_t t = 1; t < threads; ++t) started.push_back(StartThreadOnAnotherCore(worker));
   worker();
   for (std::thread& thread : started) thread.join();
 }
