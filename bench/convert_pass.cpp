@@ -2,6 +2,7 @@
 //   tonquil-bench-convert TABLE PICTURE OUTPUT [RUNS]
 // The table and the picture are loaded once; each run converts a fresh copy of the picture.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string output = argv[3];
+  // OUTPUT is removed before every run: never a device such as /dev/null.
+  struct stat info {};
+  if (lstat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    std::fprintf(stderr, "tonquil-bench-convert: %s is not a regular file\n", output.c_str());
+    return 2;
+  }
   const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
   try {
     const tonquil::GrayLevels levels = tonquil::LoadGrayTable(argv[1]);

@@ -4,7 +4,7 @@
 #   (a) --dither (Floyd-Steinberg) and --dither=ordered on a 6000 x 4000 JPEG  vs  no option
 #   (b) peak resident memory of (a)'s runs
 #   (c) --output-dir with --jobs 2 over COUNT pictures (default 20, 1500 x 1000 JPEGs)
-#       vs  --jobs 1 over the same
+#       vs  --jobs 1 over the same, and vs no --jobs (one at a time on two threads)
 # The commands of each group alternate, so a change of machine load falls on all; every figure is
 # the median of RUNS runs (default 5). Beside wall time, (a) and (c) give the processor time (user
 # and system) the runs took, which a busy machine disturbs less. The runs keep to two cores, on a
@@ -55,13 +55,14 @@ cores=$("${pin[@]}" nproc)
 
 "$cli" --output art.txt photo.jpg
 declare -A wall cpu
-names=(plain fs ordered one two)
+names=(plain fs ordered default one two)
 for ((run = 0; run < runs; run++)); do
   for name in "${names[@]}"; do
     case $name in
       plain) command=("$cli" --output out/art.txt photo.jpg) ;;
       fs) command=("$cli" --dither --output out/art.txt photo.jpg) ;;
       ordered) command=("$cli" --dither=ordered --output out/art.txt photo.jpg) ;;
+      default) command=("$cli" --output-dir out many/*.jpg) ;;
       one) command=("$cli" --output-dir out --jobs 1 many/*.jpg) ;;
       two) command=("$cli" --output-dir out --jobs 2 many/*.jpg) ;;
     esac
@@ -76,7 +77,7 @@ done
 m() { printf '%s\n' $1 | median; }
 p=$(m "${wall[plain]}") f=$(m "${wall[fs]}") o=$(m "${wall[ordered]}")
 pc=$(m "${cpu[plain]}") fc=$(m "${cpu[fs]}") oc=$(m "${cpu[ordered]}")
-j1=$(m "${wall[one]}") j2=$(m "${wall[two]}")
+j0=$(m "${wall[default]}") j1=$(m "${wall[one]}") j2=$(m "${wall[two]}")
 echo "(a) 6000x4000 JPEG, wall: plain ${p}s, --dither ${f}s ($(ratio "$f" "$p") x plain)," \
   "--dither=ordered ${o}s ($(ratio "$o" "$p") x plain)"
 echo "    processor: plain ${pc}s, --dither ${fc}s ($(ratio "$fc" "$pc") x)," \
@@ -84,5 +85,5 @@ echo "    processor: plain ${pc}s, --dither ${fc}s ($(ratio "$fc" "$pc") x)," \
 rss_plain=$(time_field "Maximum resident set size" "$cli" --output art.txt photo.jpg)
 rss_fs=$(time_field "Maximum resident set size" "$cli" --dither --output art.txt photo.jpg)
 echo "(b) peak memory: plain ${rss_plain} KiB, --dither ${rss_fs} KiB"
-echo "(c) $count pictures 1500x1000: --jobs 1 ${j1}s, --jobs 2 ${j2}s ($(ratio "$j1" "$j2") x faster)" \
-  "on $cores of $(nproc) cores"
+echo "(c) $count pictures 1500x1000 on $cores of $(nproc) cores: --jobs 1 ${j1}s, --jobs 2 ${j2}s" \
+  "($(ratio "$j1" "$j2") x faster); without --jobs ${j0}s (--jobs 2 $(ratio "$j0" "$j2") x faster)"

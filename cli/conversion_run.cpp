@@ -69,6 +69,14 @@ class SerializedPlatform : public CliPlatform {
   std::mutex mutex_;
 };
 
+// --jobs N keeps to N threads: a conversion takes a second thread, converting beside its decoding,
+// only where the jobs leave it one. Without --jobs, one picture at a time, on two threads.
+ConvertOn WhereToConvert(const CliOptions& options, std::size_t sideBySide) {
+  if (!options.jobs) return ConvertOn::kOwnThread;
+  return static_cast<std::size_t>(*options.jobs) >= 2 * sideBySide ? ConvertOn::kOwnThread
+                                                                   : ConvertOn::kDecodingThread;
+}
+
 // The picture's darkest and lightest gray at the size it is converted at, from a first reading.
 GrayRange MeasureRange(const CliOptions& options, PictureFormat format, CliPlatform& platform,
                        ConvertOn where) {
@@ -140,18 +148,17 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
     return Fail(platform, isDefault ? std::string() : options.tableName, error.what());
   }
   if (!options.outputDirectory) {
-    return ConvertOnePicture(options, levels, platform, ConvertOn::kOwnThread);
+    return ConvertOnePicture(options, levels, platform, WhereToConvert(options, 1));
   }
 
   // Many pictures: each to its own file; one failing leaves the others to go on.
   SerializedPlatform serialized(platform);
   std::atomic<bool> anyFailed{false};
-  // Jobs side by side fill the cores themselves; a second thread each would only make them wait
-  // on one another.
+  const int jobs = options.jobs.value_or(1);
   const std::size_t sideBySide =
-      std::min<std::size_t>(static_cast<std::size_t>(options.jobs), options.pictureNames.size());
-  const ConvertOn where = sideBySide > 1 ? ConvertOn::kDecodingThread : ConvertOn::kOwnThread;
-  RunInParallel(options.pictureNames.size(), options.jobs, [&](std::size_t i) {
+      std::min<std::size_t>(static_cast<std::size_t>(jobs), options.pictureNames.size());
+  const ConvertOn where = WhereToConvert(options, sideBySide);
+  RunInParallel(options.pictureNames.size(), jobs, [&](std::size_t i) {
     CliOptions one = options;
     one.pictureName = options.pictureNames[i];
     one.outputName = OutputNameIn(*options.outputDirectory, one.pictureName);

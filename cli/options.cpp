@@ -197,7 +197,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   if (options.outputDirectory && options.outputName) {
     return UsageError("--output and --output-dir exclude each other");
   }
-  if (!options.outputDirectory && options.jobs != 1) {
+  if (!options.outputDirectory && options.jobs.value_or(1) != 1) {
     return UsageError("--jobs is for several pictures with --output-dir DIR");
   }
   options.pictureName = options.pictureNames.front();
@@ -265,7 +265,8 @@ std::string UsageText() {
          "Many pictures:\n"
          "  --output-dir DIR  write each PICTURE to DIR/NAME.txt, NAME its file name\n"
          "                    without the extension; a failure does not stop the others\n"
-         "  --jobs N          convert N pictures at a time (1 to 64, default 1)\n"
+         "  --jobs N          convert N pictures at a time on N threads (1 to 64); without\n"
+         "                    it, one at a time on two threads\n"
          "\n"
          "Tables:\n"
          "  table check [--font FONT] [FILE]\n"

@@ -18,10 +18,11 @@ struct CliOptions {
   std::optional<std::int64_t> height;
   std::optional<std::string> format;  // the extension that names the format of standard input
   ToneSettings tone;
-  // Several pictures, each to its own file in this folder, `jobs` at a time.
+  // Several pictures, each to its own file in this folder, `jobs` at a time and on as many
+  // threads; without `jobs`, one at a time on two threads.
   std::optional<std::string> outputDirectory;
   std::vector<std::string> pictureNames;  // with outputDirectory; pictureName is the first
-  int jobs = 1;
+  std::optional<int> jobs;
 };
 
 // The largest --width or --height, the largest side a JPEG may have.

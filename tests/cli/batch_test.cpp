@@ -22,14 +22,17 @@ std::vector<std::string> SortedLines(const std::string& text) {
 }
 
 // Good pictures of several kinds among bad ones: each good one gets its own file with the bytes a
-// single conversion gives, each bad one its line, whatever the number of jobs.
+// single conversion gives, each bad one its line, whatever the number of jobs: without --jobs,
+// one at a time on two threads; 1, 3 and 8 jobs of one thread each; 32, with threads to spare,
+// each on two.
 TEST(CliBatch, OneBadPictureAmongGoodOnesFailsAloneInAnyNumberOfJobs) {
-  for (const char* jobs : {"1", "3", "8"}) {
-    SCOPED_TRACE(std::string("--jobs ") + jobs);
+  for (const std::string jobs : {"", "1", "3", "8", "32"}) {
+    SCOPED_TRACE("--jobs " + jobs);
     Scratch scratch;
     WriteBytes(scratch / "grayscale.txt", LevelTableText());
     std::filesystem::create_directory(scratch / "out");
-    std::vector<std::string> arguments = {"--output-dir", "out", "--jobs", jobs, "--width", "31"};
+    std::vector<std::string> arguments = {"--output-dir", "out", "--width", "31"};
+    if (!jobs.empty()) arguments.insert(arguments.end(), {"--jobs", jobs});
     std::vector<std::string> good;
     for (int i = 0; i < 6; ++i) {
       // Up to 215 rows: the taller ones come in several strips.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -24,16 +25,31 @@ using test::LevelsOfArt;
 
 enum class LoadGives { kPicture, kFailing, kOutOfMemory };
 
+// What the run asked of the pictures it loaded; several jobs ask at once.
+struct Asked {
+  std::mutex mutex;
+  std::vector<std::string> pictures;
+  std::vector<PictureFormat> formats;
+  std::vector<PictureSize> starts;
+  std::vector<ConvertOn> conversions;  // where each was converted
+};
+
 // Gray pixels handed over in strips of two rows, the last one shorter where the height is odd.
 class FakePicture : public CliPicture {
  public:
-  FakePicture(PictureSize size, std::vector<int> grays, std::vector<PictureSize>& starts)
-      : size_(size), starts_(starts) {
+  FakePicture(PictureSize size, std::vector<int> grays, Asked& asked) : size_(size), asked_(asked) {
     for (const int gray : grays) pixels_.push_back(0xFF000000u | std::uint32_t(gray) * 0x010101u);
   }
   PictureSize size() const override { return size_; }
-  void Start(PictureSize target) override { starts_.push_back(target); }
-  void Convert(StripConverter& converter, ConvertOn) override {
+  void Start(PictureSize target) override {
+    std::lock_guard lock(asked_.mutex);
+    asked_.starts.push_back(target);
+  }
+  void Convert(StripConverter& converter, ConvertOn where) override {
+    {
+      std::lock_guard lock(asked_.mutex);
+      asked_.conversions.push_back(where);
+    }
     for (std::int64_t y = 0; y < size_.height; y += 2) {
       const std::int64_t rows = std::min<std::int64_t>(2, size_.height - y);
       converter.Convert({pixels_.data() + y * size_.width, size_.width, rows, size_.width});
@@ -43,7 +59,7 @@ class FakePicture : public CliPicture {
  private:
   PictureSize size_;
   std::vector<std::uint32_t> pixels_;
-  std::vector<PictureSize>& starts_;
+  Asked& asked_;
 };
 
 class FakePlatform : public CliPlatform {
@@ -55,8 +71,11 @@ class FakePlatform : public CliPlatform {
   }
   void WriteError(const std::string& text) override { err += text; }
   std::unique_ptr<CliPicture> Load(const CliOptions& options, PictureFormat format) override {
-    asked.push_back(options.pictureName);
-    formats.push_back(format);
+    {
+      std::lock_guard lock(asked.mutex);
+      asked.pictures.push_back(options.pictureName);
+      asked.formats.push_back(format);
+    }
     switch (gives_) {
       case LoadGives::kFailing:
         throw PictureLoadError();
@@ -65,7 +84,7 @@ class FakePlatform : public CliPlatform {
       case LoadGives::kPicture:
         break;
     }
-    return std::make_unique<FakePicture>(size_, grays_, starts);
+    return std::make_unique<FakePicture>(size_, grays_, asked);
   }
 
   void Gives(LoadGives gives) { gives_ = gives; }
@@ -77,9 +96,7 @@ class FakePlatform : public CliPlatform {
   bool outputFails = false;
   std::string out;
   std::string err;
-  std::vector<std::string> asked;  // the pictures it was asked for
-  std::vector<PictureFormat> formats;
-  std::vector<PictureSize> starts;
+  Asked asked;
 
  private:
   LoadGives gives_ = LoadGives::kPicture;
@@ -122,7 +139,7 @@ TEST_F(ConversionRun, WrongUsageWritesTheProblemAndTheUsageAndLoadsNothing) {
     EXPECT_EQ(RunOn(c.arguments, platform), 2);
     EXPECT_EQ(platform.err, "tonquil-cli: " + c.problem + "\n" + UsageText());
     EXPECT_EQ(platform.out, "");
-    EXPECT_TRUE(platform.asked.empty());
+    EXPECT_TRUE(platform.asked.pictures.empty());
   }
 }
 
@@ -147,7 +164,7 @@ TEST_F(ConversionRun, HelpAndVersionGoToTheOutputOrFailInOneLine) {
     failing.outputFails = true;
     EXPECT_EQ(RunOn({c.argument}, failing), 1);
     EXPECT_EQ(failing.err, c.failure);
-    EXPECT_TRUE(failing.asked.empty());
+    EXPECT_TRUE(failing.asked.pictures.empty());
   }
 }
 
@@ -197,7 +214,7 @@ TEST_F(ConversionRun, FailuresWriteOneLineExitOneAndKeepTheOutput) {
     EXPECT_EQ(RunOn(c.arguments, platform), 1);
     EXPECT_EQ(platform.err, c.error);
     EXPECT_EQ(platform.out, "");
-    EXPECT_EQ(platform.asked, c.asked);
+    EXPECT_EQ(platform.asked.pictures, c.asked);
     EXPECT_EQ(test::ReadFile("art.txt"), "old");
     test::WriteFile("grayscale.txt", test::LevelTableText());
   }
@@ -229,11 +246,11 @@ TEST_F(ConversionRun, ConvertsThePicturesStripsAtTheTargetSize) {
     EXPECT_EQ(RunOn(c.arguments, platform), 0);
     EXPECT_EQ(platform.err, "");
     EXPECT_EQ(platform.out, "");
-    EXPECT_EQ(platform.asked, std::vector<std::string>{"photo.png"});
-    EXPECT_EQ(platform.formats, std::vector<PictureFormat>{PictureFormat::kPng});
-    ASSERT_EQ(platform.starts.size(), 1u);
-    EXPECT_EQ(platform.starts[0].width, c.target.width);
-    EXPECT_EQ(platform.starts[0].height, c.target.height);
+    EXPECT_EQ(platform.asked.pictures, std::vector<std::string>{"photo.png"});
+    EXPECT_EQ(platform.asked.formats, std::vector<PictureFormat>{PictureFormat::kPng});
+    ASSERT_EQ(platform.asked.starts.size(), 1u);
+    EXPECT_EQ(platform.asked.starts[0].width, c.target.width);
+    EXPECT_EQ(platform.asked.starts[0].height, c.target.height);
     const std::string art = test::ReadFile("art.txt");
     EXPECT_EQ(LevelsOfArt(art), c.levels);
     EXPECT_EQ(std::count(art.begin(), art.end(), '\n'), c.target.height);
@@ -248,16 +265,45 @@ TEST_F(ConversionRun, NormalizeReadsThePictureTwice) {
   EXPECT_EQ(RunOn({"--normalize", "--width", "4", "--output", "art.txt", "photo.bmp"}, platform),
             0);
   EXPECT_EQ(platform.err, "");
-  EXPECT_EQ(platform.asked, (std::vector<std::string>{"photo.bmp", "photo.bmp"}));
-  EXPECT_EQ(platform.formats,
+  EXPECT_EQ(platform.asked.pictures, (std::vector<std::string>{"photo.bmp", "photo.bmp"}));
+  EXPECT_EQ(platform.asked.formats,
             (std::vector<PictureFormat>{PictureFormat::kBmp, PictureFormat::kBmp}));
-  ASSERT_EQ(platform.starts.size(), 2u);
-  for (const PictureSize& start : platform.starts) {
+  ASSERT_EQ(platform.asked.starts.size(), 2u);
+  for (const PictureSize& start : platform.asked.starts) {
     EXPECT_EQ(start.width, 4);
     EXPECT_EQ(start.height, 2);
   }
   EXPECT_EQ(LevelsOfArt(test::ReadFile("art.txt")),
             (std::vector<int>{0, 0, 255, 255, 0, 0, 255, 255}));
+}
+
+// --jobs N keeps to N threads; a conversion decodes on one thread and converts on another only
+// where the jobs leave it one, and always without --jobs.
+TEST_F(ConversionRun, JobsKeepToTheirNumberOfThreads) {
+  constexpr ConvertOn kTwo = ConvertOn::kOwnThread;
+  constexpr ConvertOn kOne = ConvertOn::kDecodingThread;
+  struct Case {
+    std::vector<const char*> arguments;
+    std::vector<ConvertOn> conversions;
+  };
+  const Case cases[] = {
+      {{"--output", "art.txt", "a.png"}, {kTwo}},
+      {{"--jobs", "1", "--output", "art.txt", "a.png"}, {kOne}},
+      {{"--output-dir", "out", "a.png", "b.png"}, {kTwo, kTwo}},
+      {{"--output-dir", "out", "--jobs", "1", "a.png", "b.png"}, {kOne, kOne}},
+      {{"--output-dir", "out", "--jobs", "3", "a.png", "b.png"}, {kOne, kOne}},
+      {{"--output-dir", "out", "--jobs", "4", "a.png", "b.png"}, {kTwo, kTwo}},
+      {{"--output-dir", "out", "--jobs", "2", "a.png"}, {kTwo}},
+  };
+  std::filesystem::create_directory("out");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(
+        testing::PrintToString(std::vector<std::string>(c.arguments.begin(), c.arguments.end())));
+    FakePlatform platform;
+    EXPECT_EQ(RunOn(c.arguments, platform), 0);
+    EXPECT_EQ(platform.err, "");
+    EXPECT_EQ(platform.asked.conversions, c.conversions);
+  }
 }
 
 }  // namespace
