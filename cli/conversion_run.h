@@ -12,7 +12,7 @@
 namespace tonquil {
 
 // Where a picture decoded in strips is converted: on a thread of its own beside the decoding, or
-// on the decoding's own thread when other conversions already keep the other cores busy.
+// on the decoding's own thread where --jobs leaves it no second one.
 enum class ConvertOn { kOwnThread, kDecodingThread };
 
 // A picture as far as it is read before the conversion starts: at least its size is known.
