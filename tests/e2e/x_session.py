@@ -48,10 +48,14 @@ class XSession:
         self.env.pop("WAYLAND_DISPLAY", None)
         self._wm = None
         if window_manager:
-            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # Openbox names itself on the root window before it takes its keys (Alt+Space and the
+            # like); what --startup runs, it runs once it has taken them.
+            ready = "xprop -root -f _TONQUIL_WM_READY 8s -set _TONQUIL_WM_READY 1"
+            self._wm = subprocess.Popen(["openbox", "--sm-disable", "--startup", ready],
+                                        env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
             wait_for("the window manager",
-                     lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+                     lambda: '"1"' in self.run("xprop", "-root", "_TONQUIL_WM_READY"))
 
     def close(self):
         for process in (self._wm, self._xvfb):
