@@ -64,18 +64,26 @@ class Terminal:
 
     def __init__(self, folder, command, environment, cwd):
         tmux = ["tmux", "-u", "-S", os.path.join(folder, "tmux"), "-f", "/dev/null"]
+        # A server of its own, also when the test itself runs inside tmux.
+        tmux_environment = {k: v for k, v in os.environ.items() if k != "TMUX"}
+        tmux_environment["LANG"] = "C.UTF-8"
         started = subprocess.run(
             tmux + ["new-session", "-d", "-x", "200", "-y", "60", "-c", cwd, "--",
                     "env", "-i"] + [k + "=" + v for k, v in environment.items()] + command,
-            env=dict(os.environ, LANG="C.UTF-8"))
+            env=tmux_environment)
         if started.returncode != 0:
             raise RuntimeError("tmux did not start")
-        self.client = subprocess.Popen(tmux + ["-C", "attach-session"], stdin=subprocess.PIPE,
-                                       stdout=subprocess.PIPE, env=dict(os.environ,
-                                                                        LANG="C.UTF-8"))
-        self.read_reply("attach-session")  # tmux answers the command that started the client too
-        self.run_tmux("refresh-client -f no-output")
-        self.wait_for(lambda screen: self.command_line(screen) == "", "the first prompt")
+        try:
+            self.client = subprocess.Popen(tmux + ["-C", "attach-session"],
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                           env=tmux_environment)
+            # tmux answers the command that started the client too.
+            self.read_reply("attach-session")
+            self.run_tmux("refresh-client -f no-output")
+            self.wait_for(lambda screen: self.command_line(screen) == "", "the first prompt")
+        except BaseException:
+            subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+            raise
 
     def close(self):
         self.run_tmux("kill-server", answered=False)
@@ -243,7 +251,11 @@ class ShellCompletion(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.fixture = Fixture()
-        cls.terminal = start_shell(cls.fixture, cls.shell)
+        try:
+            cls.terminal = start_shell(cls.fixture, cls.shell)
+        except BaseException:
+            cls.fixture.remove()
+            raise
 
     @classmethod
     def tearDownClass(cls):
