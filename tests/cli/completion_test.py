@@ -80,6 +80,8 @@ class Terminal:
             # tmux answers the command that started the client too.
             self.read_reply("attach-session")
             self.run_tmux("refresh-client -f no-output")
+            # Should the test be ended, its client goes, and the shell and server with it.
+            self.run_tmux("set-option destroy-unattached on")
             self.wait_for(lambda screen: self.command_line(screen) == "", "the first prompt")
         except BaseException:
             subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
