@@ -208,7 +208,7 @@ Replacement::Replacement(const std::string& target) : state_(std::make_unique<St
     state.kind = TargetKind::kRefused;
     return;
   }
-  // A link to a regular file: the file it leads to is replaced, the link stays.
+  // Through links, the file they lead to is replaced and the links stay.
   state.kind = S_ISREG(state.old.st_mode) ? TargetKind::kRegular : TargetKind::kInPlace;
   state.path = resolved.path;
 }

@@ -64,6 +64,18 @@ TEST(CliOutputFile, IsReplacedWholeKeepingTheOldMode) {
          fs::create_symlink("sub/real.txt", s / "art.txt");
        },
        "art.txt", "sub/real.txt", 022},
+      {"a link to a folder, then up again",
+       [](const Scratch& s) {
+         WriteBytes(s / "art.txt", "old");
+         fs::create_symlink("sub", s / "up");
+       },
+       "up/../art.txt", "art.txt", 022},
+      {"a link that leads up and back",
+       [](const Scratch& s) {
+         WriteBytes(s / "art.txt", "old");
+         fs::create_symlink("../sub/../art.txt", s / "sub/back.txt");
+       },
+       "sub/back.txt", "art.txt", 022},
       {"name as long as a name may be", [](const Scratch&) {}, longName, longName, 022},
   };
 
