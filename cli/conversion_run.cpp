@@ -6,8 +6,11 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/atomic_output.h"
+#include "cli/output_over_input.h"
 #include "cli/parallel_jobs.h"
 #include "cli/table_command.h"
 #include "convert/fatal_errors.h"
@@ -135,7 +138,31 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
   return 0;
 }
 
+// The complaint about an output of the run that is its table or one of its pictures.
+std::optional<std::string> OutputReplacingInput(const CliOptions& options) {
+  std::vector<ReadFile> inputs{{"the table", options.tableName}};
+  std::vector<std::string> outputs;
+  const auto addPicture = [&](const std::string& picture) {
+    if (picture != kStandardInputName) inputs.push_back({"the picture", picture});
+  };
+  if (options.outputDirectory) {
+    for (const std::string& picture : options.pictureNames) {
+      addPicture(picture);
+      outputs.push_back(OutputNameIn(*options.outputDirectory, picture));
+    }
+  } else {
+    addPicture(options.pictureName);
+    if (options.outputName) outputs.push_back(*options.outputName);
+  }
+  return OutputOverInput(outputs, inputs);
+}
+
 int Convert(const CliOptions& options, CliPlatform& platform) {
+  // Before anything is read or written: a batch with one such output does none of its work.
+  if (const std::optional<std::string> problem = OutputReplacingInput(options)) {
+    platform.WriteError("tonquil-cli: " + *problem + "\n");
+    return kWrongUsage;
+  }
   GrayLevels levels;
   try {
     // Conversions started side by side (a batch, xargs -P) read one table at once; a program

@@ -23,6 +23,9 @@ class FontInk {
   FontInk(const FontInk&) = delete;
   FontInk& operator=(const FontInk&) = delete;
 
+  // The font file it reads, found by name where it was given one.
+  const std::string& fileName() const;
+
   // The share of the cell that `code` covers, from 0 (blank) to 1 (solid). Codes are printable
   // ASCII bytes; any other byte counts as blank.
   double Ink(std::array<char, 2> code);

@@ -69,6 +69,7 @@ struct Glyph {
 }  // namespace
 
 struct FontInk::Engine {
+  std::string file;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   int advance = 0;
@@ -119,6 +120,7 @@ FontInk::FontInk(const std::string& font) : engine_(std::make_unique<Engine>()) 
     throw FontError("font not found");
 #endif
   }
+  engine_->file = file;
   if (FT_Init_FreeType(&engine_->library) != 0) throw FontError("cannot start the font engine");
   if (FT_New_Face(engine_->library, file.c_str(), 0, &engine_->face) != 0) {
     throw FontError("not a font that can be read");
@@ -136,6 +138,8 @@ FontInk::FontInk(const std::string& font) : engine_(std::make_unique<Engine>()) 
 }
 
 FontInk::~FontInk() = default;
+
+const std::string& FontInk::fileName() const { return engine_->file; }
 
 double FontInk::Ink(std::array<char, 2> code) {
   Engine& engine = *engine_;

@@ -8,6 +8,7 @@
 #include "cli/atomic_output.h"
 #include "cli/font_ink.h"
 #include "cli/options.h"
+#include "cli/output_over_input.h"
 #include "cli/table_check.h"
 #include "cli/table_maker.h"
 #include "convert/fatal_errors.h"
@@ -140,6 +141,13 @@ int Make(const TableOptions& options, CliPlatform& platform) {
   std::vector<MeasuredCode> candidates;
   try {
     FontInk font(*options.font);
+    if (options.tableName) {
+      const ReadFile fontFile{"the font", font.fileName()};
+      if (const auto problem = OutputOverInput({&*options.tableName, 1}, {&fontFile, 1})) {
+        platform.WriteError("tonquil-cli: " + *problem + "\n");
+        return kWrongUsage;
+      }
+    }
     for (const char first : characters) {
       for (const char second : characters) {
         const std::array<char, 2> code{first, second};

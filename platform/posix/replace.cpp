@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 #include "platform/io_error.h"
@@ -73,6 +75,101 @@ mode_t TakeOverOwner(int fd, const struct stat& old) {
   return mode;
 }
 
+// The kernel's protected_symlinks rule, kept whatever its sysctl says and for root too: in a
+// sticky folder that everyone may write, such as /tmp, a link is followed only when it belongs to
+// the caller or to the folder's owner. Someone else's /tmp/art.txt leading to ~/.bashrc must not
+// make us replace ~/.bashrc.
+bool MayFollow(const struct stat& link, const struct stat& folder) {
+  const bool everyonesFolder = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+  return !everyonesFolder || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// As Linux counts them.
+constexpr int kMostLinksFollowed = 40;
+
+enum class NameEnd { kFound, kMissing, kRefused };
+
+struct ResolvedName {
+  NameEnd end = NameEnd::kRefused;
+  std::string path;  // free of links; for kMissing, from the first part that does not exist
+  bool throughLink = false;
+};
+
+std::deque<std::string> PartsOf(const std::string& name) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    std::string part = name.substr(start, slash - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+std::string Joined(const std::string& folder, const std::string& part) {
+  if (folder.empty()) return part;
+  return folder.back() == '/' ? folder + part : folder + "/" + part;
+}
+
+// The folder above `folder`, a name free of links: its last part goes, unless that is "..".
+std::string ParentOf(const std::string& folder) {
+  if (folder.empty()) return "..";
+  if (folder == "/") return folder;
+  const std::size_t slash = folder.rfind('/');
+  const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  if (last == "..") return folder + "/..";
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+// Follows the links of `name` part by part, as MayFollow allows: a link in a folder part or at
+// the end, and a link to a link. Each part is looked at with lstat under a folder already free
+// of links, so the system itself follows none on the way, whatever its sysctl.
+ResolvedName ResolveLinks(const std::string& name) {
+  ResolvedName result;
+  std::string path = name.front() == '/' ? "/" : "";
+  std::deque<std::string> rest = PartsOf(name);
+  int linksFollowed = 0;
+  while (!rest.empty()) {
+    const std::string part = std::move(rest.front());
+    rest.pop_front();
+    if (part == "..") {
+      path = ParentOf(path);
+      continue;
+    }
+    std::string next = Joined(path, part);
+    struct stat info {};
+    if (lstat(next.c_str(), &info) != 0) {
+      if (errno != ENOENT) return result;  // a name the system refuses
+      for (const std::string& missing : rest) next = Joined(next, missing);
+      result.end = NameEnd::kMissing;
+      result.path = std::move(next);
+      return result;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      if (!rest.empty() && !S_ISDIR(info.st_mode)) return result;  // a file used as a folder
+      path = std::move(next);
+      continue;
+    }
+    struct stat folder {};
+    if (++linksFollowed > kMostLinksFollowed ||
+        stat(path.empty() ? "." : path.c_str(), &folder) != 0 || !MayFollow(info, folder)) {
+      return result;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlink(next.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return result;
+    const std::string leadsTo(target, static_cast<std::size_t>(length));
+    if (leadsTo.front() == '/') path = "/";
+    std::deque<std::string> parts = PartsOf(leadsTo);
+    rest.insert(rest.begin(), parts.begin(), parts.end());
+    result.throughLink = true;
+  }
+  result.end = NameEnd::kFound;
+  result.path = path.empty() ? "." : path;
+  return result;
+}
 }  // namespace
 
 struct Replacement::State {
@@ -87,26 +184,33 @@ struct Replacement::State {
 Replacement::Replacement(const std::string& target) : state_(std::make_unique<State>()) {
   State& state = *state_;
   state.path = target;
-  if (lstat(target.c_str(), &state.old) != 0) {
-    // A name the system refuses would only fail at the rename, after all the work; a missing
-    // folder fails when the temporary file is created.
-    state.kind = errno == ENOENT ? TargetKind::kNew : TargetKind::kRefused;
+  // A name ending in '/' names a folder, never a file to write.
+  if (target.empty() || target.back() == '/') {
+    state.kind = TargetKind::kRefused;
     return;
   }
-  if (!S_ISLNK(state.old.st_mode)) {
-    state.kind = S_ISREG(state.old.st_mode) ? TargetKind::kRegular : TargetKind::kInPlace;
+  const ResolvedName resolved = ResolveLinks(target);
+  switch (resolved.end) {
+    case NameEnd::kRefused:
+      state.kind = TargetKind::kRefused;
+      return;
+    case NameEnd::kMissing:
+      // A missing folder fails when the temporary file is created. A link that leads nowhere is
+      // opened as it is, which creates the file.
+      state.kind = resolved.throughLink ? TargetKind::kInPlace : TargetKind::kNew;
+      state.path = resolved.path;
+      return;
+    case NameEnd::kFound:
+      break;
+  }
+  // The file itself: a link here again means it was swapped meanwhile.
+  if (lstat(resolved.path.c_str(), &state.old) != 0 || S_ISLNK(state.old.st_mode)) {
+    state.kind = TargetKind::kRefused;
     return;
   }
-  // A link: the file it leads to is replaced, the link stays. One that leads nowhere is opened
-  // as it is, which creates the file.
-  state.kind = TargetKind::kInPlace;
-  char* resolved = realpath(target.c_str(), nullptr);
-  if (resolved == nullptr) return;
-  std::string path(resolved);
-  std::free(resolved);
-  if (stat(path.c_str(), &state.old) != 0 || !S_ISREG(state.old.st_mode)) return;
-  state.path = std::move(path);
-  state.kind = TargetKind::kRegular;
+  // Through links, the file they lead to is replaced and the links stay.
+  state.kind = S_ISREG(state.old.st_mode) ? TargetKind::kRegular : TargetKind::kInPlace;
+  state.path = resolved.path;
 }
 
 Replacement::~Replacement() {
@@ -124,7 +228,8 @@ const std::string& Replacement::temporaryName() const { return state_->temporary
 
 bool Replacement::Hold() {
   State& state = *state_;
-  state.hold = open(state.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // Not through a link put there since the constructor looked.
+  state.hold = open(state.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
   if (state.hold < 0) return false;
   // As for every output, only a lock held elsewhere refuses it; no lock support is no refusal.
   if (flock(state.hold, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 
 #include "tests/cli/cli_harness.h"
@@ -56,8 +57,6 @@ TEST(CliOutputFile, IsReplacedWholeKeepingTheOldMode) {
       {"old executable with the set-group-ID bit, the group our own",
        oldFile("art.txt", P::owner_all | P::group_read | P::group_exec | P::set_gid), "art.txt",
        "art.txt", 022},
-      {"the table itself, read before it is replaced", [](const Scratch&) {}, "grayscale.txt",
-       "grayscale.txt", 022},
       {"link to a file in another folder",
        [](const Scratch& s) {
          WriteBytes(s / "sub/real.txt", "old");
@@ -65,6 +64,18 @@ TEST(CliOutputFile, IsReplacedWholeKeepingTheOldMode) {
          fs::create_symlink("sub/real.txt", s / "art.txt");
        },
        "art.txt", "sub/real.txt", 022},
+      {"a link to a folder, then up again",
+       [](const Scratch& s) {
+         WriteBytes(s / "art.txt", "old");
+         fs::create_symlink("sub", s / "up");
+       },
+       "up/../art.txt", "art.txt", 022},
+      {"a link that leads up and back",
+       [](const Scratch& s) {
+         WriteBytes(s / "art.txt", "old");
+         fs::create_symlink("../sub/../art.txt", s / "sub/back.txt");
+       },
+       "sub/back.txt", "art.txt", 022},
       {"name as long as a name may be", [](const Scratch&) {}, longName, longName, 022},
   };
 
@@ -144,6 +155,84 @@ TEST(CliOutputFile, ReplacementKeepsOwnerAndGroupWhereItMay) {
     EXPECT_EQ(info.st_uid, c.newOwner.uid);
     EXPECT_EQ(info.st_gid, c.newOwner.gid);
     EXPECT_EQ(info.st_mode & 07777, c.newMode);
+  }
+}
+
+// A link is followed only as the kernel's protected_symlinks rule allows, whatever its sysctl
+// says: in a sticky folder that everyone may write, only a link of the caller's or of the
+// folder's owner. Otherwise the output is refused before any conversion and the file the link
+// leads to keeps its contents. Links owned by other users need root to make.
+TEST(CliOutputFile, LinksAreFollowedOnlyAsTheKernelAllows) {
+  const std::optional<TestUser> nobody = UnprivilegedUser();
+  if (!nobody) GTEST_SKIP() << "only root can make a link that belongs to another user";
+  constexpr uid_t kStranger = 4242;
+  constexpr uid_t kFolderOwner = 4243;
+  const TestUser root{0, 0};
+  struct Case {
+    const char* name;
+    TestUser caller;
+    uid_t folderOwner;
+    fs::perms folderMode;
+    uid_t linkOwner;
+    std::string output;  // in the folder "shared"
+    bool followed;
+  };
+  using P = fs::perms;
+  const P everyone = P::all | P::sticky_bit;
+  const Case cases[] = {
+      {"someone else's link in a sticky folder, root calling", root, 0, everyone, kStranger,
+       "art.txt", false},
+      {"someone else's link in a sticky folder", *nobody, 0, everyone, kStranger, "art.txt", false},
+      {"root's link in a sticky folder of root's, another user calling", *nobody, 0, everyone, 0,
+       "art.txt", true},
+      {"the caller's own link in a sticky folder", root, 0, everyone, 0, "art.txt", true},
+      {"the folder owner's link", root, kFolderOwner, everyone, kFolderOwner, "art.txt", true},
+      {"someone else's link in a folder everyone may write, not sticky", root, 0, P::all, kStranger,
+       "art.txt", true},
+      {"someone else's link in a sticky folder only its owner may write", root, 0,
+       P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec |
+           P::sticky_bit,
+       kStranger, "art.txt", true},
+      {"the caller's link to someone else's link", root, 0, everyone, kStranger, "mine.txt", false},
+      {"someone else's link to a folder", root, 0, everyone, kStranger, "folder/art.txt", false},
+      {"someone else's link to a folder, a new file in it", root, 0, everyone, kStranger,
+       "folder/new.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    SavePicture(WorkedExamplePicture(), scratch / "p.png");
+    WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+    fs::create_directory(scratch / "real");
+    WriteBytes(scratch / "real/art.txt", "old");
+    fs::create_directory(scratch / "shared");
+    if (c.caller.uid != 0) scratch.HandTo(c.caller.uid, c.caller.gid);
+    // shared/art.txt -> ../real/art.txt and shared/folder -> ../real, both the link owner's;
+    // shared/mine.txt -> art.txt, the caller's.
+    fs::create_symlink("../real/art.txt", scratch / "shared/art.txt");
+    fs::create_symlink("../real", scratch / "shared/folder");
+    fs::create_symlink("art.txt", scratch / "shared/mine.txt");
+    for (const char* name : {"shared/art.txt", "shared/folder"}) {
+      ASSERT_EQ(lchown((scratch / name).c_str(), c.linkOwner, c.linkOwner), 0);
+    }
+    ASSERT_EQ(lchown((scratch / "shared/mine.txt").c_str(), c.caller.uid, c.caller.gid), 0);
+    ASSERT_EQ(chown((scratch / "shared").c_str(), c.folderOwner, c.folderOwner), 0);
+    fs::permissions(scratch / "shared", c.folderMode);
+    auto expected = scratch.Snapshot();
+    if (c.followed) expected["real/art.txt"] = kWorkedExampleText;
+
+    CliSettings settings = SettingsFor(scratch);
+    if (c.caller.uid != 0) settings.user = c.caller;
+    const std::string output = "shared/" + c.output;
+    const CliResult result = RunCli({"--output", output, "p.png"}, settings);
+    if (c.followed) {
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_EQ(result.err, "tonquil-cli: " + output + ": Output file open error\n");
+    }
+    EXPECT_EQ(scratch.Snapshot(), expected);
   }
 }
 
