@@ -17,8 +17,12 @@ class WineSession:
 
     def __init__(self, prefix, display_env):
         os.makedirs(prefix, exist_ok=True)
+        # wine and wineboot through the project's launcher, which picks the loader that runs here.
+        launcher = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "windows",
+                                                 "wine-bin"))
+        path = launcher + os.pathsep + display_env.get("PATH", os.environ["PATH"])
         self.env = dict(display_env, WINEPREFIX=os.path.abspath(prefix), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+                        WINEDLLOVERRIDES="mscoree,mshtml=", PATH=path)
         # The services would hold any descriptor they inherit, the test runner's pipe included.
         self._quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, start_new_session=True)

@@ -6,7 +6,7 @@
 set -uo pipefail
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
-wine "$@" | tee "$output"
+"$(dirname "$0")/wine-bin/wine" "$@" | tee "$output"
 status=${PIPESTATUS[0]}
 if [ "$status" -eq 0 ] && [ ! -s "$output" ]; then
   echo "run_under_wine.sh: $1 printed nothing: wine did not run it" >&2
