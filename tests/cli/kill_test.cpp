@@ -173,8 +173,8 @@ std::string EndThroughHelper(const char* mode, std::chrono::milliseconds delay,
 
 // Runs `scenario` once without an ending (it must complete, and shows how long it takes), then
 // once for each ending per round at a random moment of about that time. Returns what went wrong.
-std::string EndAtRandom(const Scratch& scratch, const Scenario& scenario, int rounds,
-                        std::mt19937_64& random) {
+std::string EndAtRandom(const Scratch& scratch, const Scenario& scenario,
+                        const std::vector<Ending>& endings, int rounds, std::mt19937_64& random) {
   const CliSettings settings = SettingsFor(scratch);
   std::string problems;
   Reset(scratch, scenario);
@@ -188,7 +188,7 @@ std::string EndAtRandom(const Scratch& scratch, const Scenario& scenario, int ro
   std::uniform_int_distribution<long> moment(0, took.count() * 5 / 4);
   int endedPartWay = 0;
   for (int round = 0; round < rounds; ++round) {
-    for (const Ending& ending : EndingsFor(settings.build)) {
+    for (const Ending& ending : endings) {
       Reset(scratch, scenario);
       const std::chrono::milliseconds delay(moment(random));
       std::string outcome;
@@ -236,6 +236,9 @@ std::uint64_t Seed() {
   return seed;
 }
 
+// Each Linux ending once; the few of wine three times.
+int Rounds() { return DefaultCliBuild() == CliBuild::kWindows ? 3 : 1; }
+
 // Large enough for a conversion of a few tenths of a second in a debug build.
 constexpr int kSide = 1200;
 
@@ -243,22 +246,21 @@ TEST(CliKill, NoEndingOfOneConversionLeavesATemporaryOrHalfAFile) {
   Scratch scratch;
   const Scenario scenario = SingleConversion(scratch, kSide);
   std::mt19937_64 random(Seed());
-  EXPECT_EQ(EndAtRandom(scratch, scenario, DefaultCliBuild() == CliBuild::kWindows ? 3 : 1, random),
-            "");
+  EXPECT_EQ(EndAtRandom(scratch, scenario, EndingsFor(DefaultCliBuild()), Rounds(), random), "");
 }
 
 TEST(CliKill, NoEndingOfABatchLeavesATemporaryOrHalfAFile) {
   Scratch scratch;
   const Scenario scenario = Batch(scratch, kSide);
   std::mt19937_64 random(Seed());
-  EXPECT_EQ(EndAtRandom(scratch, scenario, DefaultCliBuild() == CliBuild::kWindows ? 3 : 1, random),
-            "");
+  EXPECT_EQ(EndAtRandom(scratch, scenario, EndingsFor(DefaultCliBuild()), Rounds(), random), "");
 }
 
 #ifndef TONQUIL_CLI_UNDER_WINE
 
 // Where the file system has no unnamed files (FUSE here: bindfs over a folder of the test, in a
-// mount namespace of its own), the named temporary must go with every signal too.
+// mount namespace of its own), the named temporary must go with every signal too. SIGKILL
+// cannot be caught: there it does leave the temporary, which is why that is only the fallback.
 class UnnamedFilesRefused {
  public:
   // Mounts `source` over `mountPoint` through bindfs in a forked process and runs `body` there.
@@ -362,11 +364,13 @@ TEST(CliKill, WithoutUnnamedFilesNoSignalLeavesTheNamedTemporary) {
       disk, scratch.work(),
       [&] {
         std::mt19937_64 random(seed);
+        std::vector<Ending> catchable = EndingsFor(CliBuild::kLinux);
+        std::erase_if(catchable, [](const Ending& ending) { return ending.signal == SIGKILL; });
         const Scenario single = SingleConversion(scratch, kSide);
-        std::string problems = EndAtRandom(scratch, single, 1, random);
+        std::string problems = EndAtRandom(scratch, single, catchable, 1, random);
         for (const char* name : {"big.png", "out.txt"}) fs::remove(scratch / name);
         const Scenario batch = Batch(scratch, kSide);
-        const std::string batchProblems = EndAtRandom(scratch, batch, 1, random);
+        const std::string batchProblems = EndAtRandom(scratch, batch, catchable, 1, random);
         if (!batchProblems.empty()) problems += " batch:" + batchProblems;
         return problems;
       },
