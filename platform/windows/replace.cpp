@@ -24,12 +24,16 @@ constexpr DWORD kLongestPath = 32768;
 std::atomic<int> gRenaming{0};
 std::atomic<bool> gEnding{false};
 
-// Ctrl+C, Ctrl+Break, a closed console, a logoff or a shutdown. The system's own handler, next,
-// ends the process; every temporary file still marked goes with its handle.
+constexpr UINT kStatusControlCExit = 0xC000013A;
+
+// Ctrl+C, Ctrl+Break, a closed console, a logoff or a shutdown: the process ends as the system's
+// own handler would end it, and every temporary file still marked goes with its handle.
 BOOL WINAPI WaitForRenames(DWORD) {
   gEnding.store(true);
   while (gRenaming.load() != 0) Sleep(1);
-  return FALSE;
+  // Not the system's handler: under wine it ended the process with exit code 0, read as success.
+  TerminateProcess(GetCurrentProcess(), kStatusControlCExit);
+  return TRUE;
 }
 
 void InstallStopHandler() {

@@ -1,5 +1,5 @@
 // tonquil-cli ended at random moments while it replaces files: by every signal whose default ends
-// a process and by SIGKILL on Linux; under wine by a kill of the process, Ctrl+C, Ctrl+Break and
+// a process and by SIGKILL on Linux; under wine by a kill of the process, Ctrl+C and
 // TerminateProcess. Whatever the moment, no temporary file stays and every old file is either as
 // it was or the whole new text art. The delays are random; the seed is printed, and
 // TONQUIL_KILL_SEED replays it.
@@ -31,21 +31,19 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// How one run is ended: a signal sent to the process, or (Windows) a helper program that starts
-// tonquil-cli.exe and ends it itself.
+// How one run is ended: a signal sent to the process, or (Windows, signal 0) a helper program that
+// starts tonquil-cli.exe and ends it with TerminateProcess.
 struct Ending {
   std::string name;
   int signal = 0;
-  const char* helperMode = nullptr;  // "terminate" or "break" for tonquil-end-process.exe
 };
 
 std::vector<Ending> EndingsFor(CliBuild build) {
   if (build == CliBuild::kWindows) {
     // Wine turns SIGINT into the console's Ctrl+C; SIGKILL ends the process as a crash would.
-    return {{"Ctrl+C", SIGINT},
-            {"a killed process", SIGKILL},
-            {"TerminateProcess", 0, "terminate"},
-            {"Ctrl+Break", 0, "break"}};
+    // (Wine 8 sends no Ctrl+Break from a program without a window: GenerateConsoleCtrlEvent
+    // fails there.)
+    return {{"Ctrl+C", SIGINT}, {"a killed process", SIGKILL}, {"TerminateProcess", 0}};
   }
   std::vector<Ending> endings;
   for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
@@ -139,11 +137,10 @@ std::string Problems(const Scratch& scratch, const Scenario& scenario) {
 
 // Starts tonquil-end-process.exe under wine, which starts tonquil-cli.exe with `arguments` and
 // ends it after `delay`. Returns what the helper said.
-std::string EndThroughHelper(const char* mode, std::chrono::milliseconds delay,
-                             const std::vector<std::string>& arguments,
-                             const CliSettings& settings) {
+std::string TerminateAfter(std::chrono::milliseconds delay,
+                           const std::vector<std::string>& arguments, const CliSettings& settings) {
   std::vector<std::string> words{TONQUIL_WINE, WindowsProgram("tonquil-end-process.exe").string(),
-                                 mode, std::to_string(delay.count()),
+                                 std::to_string(delay.count()),
                                  WindowsProgram("tonquil-cli.exe").string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -193,8 +190,8 @@ std::string EndAtRandom(const Scratch& scratch, const Scenario& scenario,
       const std::chrono::milliseconds delay(moment(random));
       std::string outcome;
       bool ended = false;
-      if (ending.helperMode != nullptr) {
-        outcome = EndThroughHelper(ending.helperMode, delay, scenario.arguments, settings);
+      if (ending.signal == 0) {
+        outcome = TerminateAfter(delay, scenario.arguments, settings);
         if (outcome.find("started\n") != 0) {
           problems += " " + ending.name + ": the helper did not start the program: " + outcome;
           continue;
@@ -214,7 +211,13 @@ std::string EndAtRandom(const Scratch& scratch, const Scenario& scenario,
         }
       }
       if (ended) ++endedPartWay;
-      const std::string found = Problems(scratch, scenario);
+      std::string found = Problems(scratch, scenario);
+      // Success said is success done.
+      for (const auto& [name, content] : scenario.complete) {
+        if (!ended && (!fs::exists(scratch / name) || ReadBytes(scratch / name) != content)) {
+          found += " exit 0 but " + name + " is not the new text art;";
+        }
+      }
       if (!found.empty()) {
         problems += " " + ending.name + " after " + std::to_string(delay.count()) + " ms (" +
                     outcome + "):" + found;
