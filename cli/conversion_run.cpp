@@ -106,21 +106,16 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
     const PictureSize full = picture->size();
     const PictureSize target = ScaledSize(full, options.width, options.height);
     picture->Start(target);
-    const auto writeTo = [&](const std::string& fileName) {
-      std::optional<TextWriter> output;
-      try {
-        output.emplace(fileName);
-      } catch (const IoError&) {
-        throw OutputOpenError(fileName);
-      }
-      // On any failure the writer's destructor closes the file without handing over more.
+    const auto writeTo = [&](NativeFile file) {
+      TextWriter output(file);
+      // On any failure the writer goes without handing over more.
       // Started, a decoder may give fewer rows than the header said (a reduced JPEG decode).
-      StripConverter converter(levels, picture->size(), target, *output, options.tone, range);
+      StripConverter converter(levels, picture->size(), target, output, options.tone, range);
       picture->Convert(converter, where);
-      output->Close();
+      output.Close();
     };
     if (!options.outputName) {
-      writeTo(std::string());
+      writeTo(StandardOutput());
     } else {
       WriteOutputFile(*options.outputName, writeTo);
     }

@@ -162,15 +162,10 @@ int Make(const TableOptions& options, CliPlatform& platform) {
     return platform.WriteOutput(text) ? 0 : Fail(platform, std::string(), "cannot write the table");
   }
   try {
-    WriteOutputFile(*options.tableName, [&](const std::string& fileName) {
-      std::optional<TextWriter> output;
-      try {
-        output.emplace(fileName);
-      } catch (const IoError&) {
-        throw OutputOpenError(fileName);
-      }
-      output->Write(text.data(), text.size());
-      output->Close();
+    WriteOutputFile(*options.tableName, [&](NativeFile file) {
+      TextWriter output(file);
+      output.Write(text.data(), text.size());
+      output.Close();
     });
   } catch (const IoError& error) {
     return Fail(platform, error.fileName(), error.what());

@@ -14,8 +14,11 @@ TextWriter::TextWriter(const std::string& fileName) : fileName_(fileName), block
   } else {
     file_ = OpenUnshared(fileName, OpenFor::kWriting);
     ownsFile_ = true;
+    onDisk_ = true;
   }
 }
+
+TextWriter::TextWriter(NativeFile file) : file_(file), onDisk_(true), block_(kBlockSize) {}
 
 TextWriter::~TextWriter() { Release(); }
 
@@ -57,7 +60,7 @@ void TextWriter::Flush() {
   written_ += static_cast<std::int64_t>(used_);
   used_ = 0;
   // Writing out as the conversion goes costs this thread little and spares the end a wait.
-  if (ownsFile_ && written_ - writingStarted_ >= kWritingStep) {
+  if (onDisk_ && written_ - writingStarted_ >= kWritingStep) {
     StartWriting(file_, writingStarted_, written_ - writingStarted_);
     writingStarted_ = written_;
   }

@@ -9,7 +9,8 @@
 namespace tonquil {
 
 // A text file open for writing, held without sharing, written through one fixed block.
-// An empty name writes to standard output, which Close() flushes but does not close.
+// An empty name writes to standard output, which Close() flushes but does not close; so does a
+// file handed over already open, which stays its opener's to close.
 class TextWriter {
  public:
   static constexpr std::size_t kBlockSize = 256 * 1024;
@@ -19,6 +20,8 @@ class TextWriter {
   // Creates the file or empties it. Throws IoError when it cannot be opened or is held elsewhere;
   // a file that another process holds is never emptied.
   explicit TextWriter(const std::string& fileName);
+  // Writes into `file`, open already. Errors name no file: the opener knows which it is.
+  explicit TextWriter(NativeFile file);
   // Does not flush or throw: Close() is how buffered bytes reach the file.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
@@ -43,6 +46,7 @@ class TextWriter {
 
   NativeFile file_ = kNoFile;
   bool ownsFile_ = false;
+  bool onDisk_ = false;  // a file whose writing out the system may start as it goes
   std::string fileName_;
   std::vector<char> block_;
   std::size_t used_ = 0;

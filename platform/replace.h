@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_handle.h"
+
 namespace tonquil {
 
 // What an output name is before anything is written to it.
@@ -14,8 +16,13 @@ enum class TargetKind {
 };
 
 // One replacement of an output file by a new file written beside it and renamed over it: the
-// steps below, in their order. Whatever is left when it goes (a temporary file, a hold on the
+// steps below, in their order. Whatever is left when it goes (the new file, a hold on the
 // target) is undone then.
+//
+// The new file has no name while it is written wherever the system allows it (O_TMPFILE on
+// Linux; on Windows it is marked to go when its handle closes), so that no ending of the
+// process leaves it behind. Elsewhere it is ".NAME.XXXXXX", which a signal that ends the
+// process removes first.
 class Replacement {
  public:
   explicit Replacement(const std::string& target);
@@ -28,13 +35,12 @@ class Replacement {
   // written, and holds it against other writers until the rename. False when it cannot be held,
   // or when its folder forbids replacing it.
   bool Hold();
-  // Creates the new, empty file beside the target, named by TemporaryNames; false when none can
-  // be made. It takes over the old file's owner and group where we may set them.
-  bool CreateTemporary();
-  // The temporary file's name, UTF-8.
-  const std::string& temporaryName() const;
-  // Gives the written temporary file the old file's mode and renames it over the target. Returns
-  // 0, or the I/O code of the failure.
+  // Creates the new, empty file in the target's folder and returns it open for writing and held;
+  // kNoFile when none can be made. It takes over the old file's owner and group where we may set
+  // them. The file stays ours: the caller writes it and never closes it.
+  NativeFile CreateTemporary();
+  // Gives the written file the old file's mode, closes it and puts it in the target's place.
+  // Returns 0, or the I/O code of the failure.
   int RenameOver();
 
  private:

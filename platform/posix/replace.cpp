@@ -3,16 +3,21 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <optional>
 
 #include "platform/io_error.h"
@@ -21,48 +26,92 @@
 namespace tonquil {
 namespace {
 
-// The temporary file that a terminating signal must not leave behind; empty when there is none.
-char gPendingTemporary[PATH_MAX];
+// Every signal whose default action ends the process and that can reach it from outside or from
+// a write: each would otherwise leave a named temporary file behind.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGTERM, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
-extern "C" void RemovePendingTemporary(int signalNumber) {
-  if (gPendingTemporary[0] != '\0') unlink(gPendingTemporary);
+// The named temporary files of the replacements under way, for a signal handler to remove: a
+// slot's name is written before the slot is published, and a handler reads only published ones.
+// More slots than --jobs allows replacements at once.
+struct PendingTemporary {
+  std::atomic<bool> taken{false};
+  std::atomic<bool> published{false};
+  char name[PATH_MAX];
+};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+constexpr std::size_t kPendingSlots = 128;
+PendingTemporary gPending[kPendingSlots];
+
+// Threads inside a step that gives a temporary file a name or takes it away. A handler waits
+// until none is, so no name appears after it has looked; a step that starts once the process is
+// ending waits for the end instead.
+std::atomic<int> gNamingSteps{0};
+std::atomic<bool> gEnding{false};
+
+extern "C" void RemovePendingTemporaries(int signalNumber) {
+  gEnding.store(true);
+  while (gNamingSteps.load() != 0) {
+    const timespec pause{0, 100000};
+    nanosleep(&pause, nullptr);
+  }
+  for (PendingTemporary& slot : gPending) {
+    if (slot.published.load()) unlink(slot.name);
+  }
+  // Ended by the signal itself, so whoever waits for us still sees which one it was.
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
 
-constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGTERM};
-
-void InstallCleanupHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  for (const int signalNumber : kCleanupSignals) {
-    struct sigaction current {};
-    sigaction(signalNumber, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;  // e.g. under nohup
-    struct sigaction cleanup {};
-    cleanup.sa_handler = RemovePendingTemporary;
-    sigemptyset(&cleanup.sa_mask);
-    sigaction(signalNumber, &cleanup, nullptr);
-  }
+void InstallEndingHandlers() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    for (const int signalNumber : kEndingSignals) {
+      struct sigaction current {};
+      sigaction(signalNumber, nullptr, &current);
+      // One ignored from the start (nohup, a SIGPIPE ignored by the caller) stays ignored.
+      if (current.sa_handler != SIG_DFL) continue;
+      struct sigaction cleanup {};
+      cleanup.sa_handler = RemovePendingTemporaries;
+      sigfillset(&cleanup.sa_mask);
+      sigaction(signalNumber, &cleanup, nullptr);
+    }
+  });
 }
 
-// Holds the cleanup signals off while the pending name changes, so a handler never sees half.
-class CleanupSignalsBlocked {
+// One step that makes, names, renames or removes a temporary file. The ending signals are held
+// off in this thread meanwhile, so a handler never waits for the thread it interrupted.
+class NamingStep {
  public:
-  CleanupSignalsBlocked() {
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (const int signalNumber : kCleanupSignals) sigaddset(&blocked, signalNumber);
-    sigprocmask(SIG_BLOCK, &blocked, &previous_);
+  NamingStep() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signalNumber : kEndingSignals) sigaddset(&ending, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+    gNamingSteps.fetch_add(1);
+    if (gEnding.load()) {
+      gNamingSteps.fetch_sub(1);
+      for (;;) pause();  // a handler in another thread is about to end the process
+    }
   }
-  ~CleanupSignalsBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
-  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+  ~NamingStep() {
+    gNamingSteps.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  NamingStep(const NamingStep&) = delete;
+  NamingStep& operator=(const NamingStep&) = delete;
 
  private:
   sigset_t previous_;
 };
+
+PendingTemporary* TakePendingSlot() {
+  for (PendingTemporary& slot : gPending) {
+    bool free = false;
+    if (slot.taken.compare_exchange_strong(free, true)) return &slot;
+  }
+  return nullptr;
+}
 
 // Gives the new file `fd` the owner and group of `old` as far as we may, and returns the
 // permission bits it is to get: a set-user-ID or set-group-ID bit only with its owner or group.
@@ -170,15 +219,52 @@ ResolvedName ResolveLinks(const std::string& name) {
   result.path = path.empty() ? "." : path;
   return result;
 }
+// What a file system without unnamed files answers O_TMPFILE with (EISDIR: a kernel that knows
+// no O_TMPFILE sees only O_DIRECTORY).
+bool RefusesUnnamedFiles(int errnoValue) {
+  return errnoValue == EOPNOTSUPP || errnoValue == EISDIR || errnoValue == EINVAL;
+}
+
+// Gives the unnamed file `fd` the name `name`: 0 or an errno value.
+int LinkUnnamed(int fd, const std::string& name) {
+  // Without CAP_DAC_READ_SEARCH the kernel refuses an empty path (ENOENT); /proc then does it.
+  if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return linkat(AT_FDCWD, path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+void HoldOff(int fd) {
+  // As for every output, only a lock held elsewhere could refuse it, and nobody else has it.
+  flock(fd, LOCK_EX | LOCK_NB);
+}
+
 }  // namespace
 
 struct Replacement::State {
   TargetKind kind = TargetKind::kNew;
-  std::string path;    // the file to replace, links followed
-  struct stat old {};  // of the existing file
-  int hold = -1;       // the target, open for writing
-  std::string temporary;
-  std::optional<mode_t> mode;  // the old file's, for a replacement
+  std::string path;                   // the file to replace, links followed
+  struct stat old {};                 // of the existing file
+  int hold = -1;                      // the target, open for writing
+  int temporary = -1;                 // the new file
+  PendingTemporary* named = nullptr;  // its name, where the file system gave it one at once
+  std::optional<mode_t> mode;         // the old file's, for a replacement
+  std::optional<TemporaryNames> names;
+
+  std::string Folder() const {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  }
+  NativeFile Opened(int fd) {
+    HoldOff(fd);
+    if (kind == TargetKind::kRegular) mode = TakeOverOwner(fd, old);
+    temporary = fd;
+    return fd;
+  }
+  NativeFile CreateNamed();
+  int LinkAndRename();
+  int CloseAndRename();
 };
 
 Replacement::Replacement(const std::string& target) : state_(std::make_unique<State>()) {
@@ -214,17 +300,20 @@ Replacement::Replacement(const std::string& target) : state_(std::make_unique<St
 }
 
 Replacement::~Replacement() {
-  if (!state_->temporary.empty()) {
-    CleanupSignalsBlocked blocked;
-    unlink(state_->temporary.c_str());
-    gPendingTemporary[0] = '\0';
+  State& state = *state_;
+  if (state.named != nullptr) {
+    NamingStep step;
+    if (state.temporary >= 0) CloseFile(state.temporary);
+    unlink(state.named->name);
+    state.named->published.store(false);
+    state.named->taken.store(false);
+  } else if (state.temporary >= 0) {
+    CloseFile(state.temporary);  // an unnamed file goes with its last descriptor
   }
-  if (state_->hold >= 0) close(state_->hold);
+  if (state.hold >= 0) close(state.hold);
 }
 
 TargetKind Replacement::kind() const { return state_->kind; }
-
-const std::string& Replacement::temporaryName() const { return state_->temporary; }
 
 bool Replacement::Hold() {
   State& state = *state_;
@@ -236,49 +325,97 @@ bool Replacement::Hold() {
 
   // In a sticky folder such as /tmp only the owner of a file or of the folder (or root) may
   // rename over it: found now, not after the conversion.
-  const std::size_t slash = state.path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : state.path.substr(0, slash + 1);
   struct stat info {};
-  if (stat(folder.c_str(), &info) != 0) return false;
+  if (stat(state.Folder().c_str(), &info) != 0) return false;
   const uid_t self = geteuid();
   return (info.st_mode & S_ISVTX) == 0 || self == 0 || self == info.st_uid ||
          self == state.old.st_uid;
 }
 
-bool Replacement::CreateTemporary() {
+NativeFile Replacement::CreateTemporary() {
   State& state = *state_;
-  const bool replacing = state.kind == TargetKind::kRegular;
-  TemporaryNames names(state.path, NameLimits{"/", NAME_MAX, sizeof gPendingTemporary});
-  if (!names.possible()) return false;
-  InstallCleanupHandlers();
+  // Every temporary gets a name at the latest for its rename: one that cannot be made refuses the
+  // target now, not after the conversion.
+  state.names.emplace(state.path, NameLimits{"/", NAME_MAX, PATH_MAX});
+  if (!state.names->possible()) return kNoFile;
+  InstallEndingHandlers();
+  // A new target gets 0666 like any new file, so the umask decides; a replacement starts
+  // private until it has the old file's mode.
+  const mode_t mode = state.kind == TargetKind::kRegular ? 0600 : 0666;
+  int fd;
+  do {
+    fd = open(state.Folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return state.Opened(fd);
+  if (!RefusesUnnamedFiles(errno)) return kNoFile;
+  return state.CreateNamed();
+}
+
+NativeFile Replacement::State::CreateNamed() {
+  PendingTemporary* slot = TakePendingSlot();
+  if (slot == nullptr) return kNoFile;
+  const mode_t createMode = kind == TargetKind::kRegular ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = names.Next();
-    CleanupSignalsBlocked blocked;
-    // A new target gets 0666 like any new file, so the umask decides; a replacement starts
-    // private until it has the old file's mode.
-    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                        replacing ? 0600 : 0666);
+    const std::string candidate = names->Next();
+    NamingStep step;
+    const int fd =
+        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
     if (fd >= 0) {
-      if (replacing) state.mode = TakeOverOwner(fd, state.old);
-      close(fd);
-      state.temporary = std::move(candidate);
-      std::memcpy(gPendingTemporary, state.temporary.c_str(), state.temporary.size() + 1);
-      return true;
+      std::memcpy(slot->name, candidate.c_str(), candidate.size() + 1);
+      slot->published.store(true);
+      named = slot;
+      return Opened(fd);
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) break;
   }
-  return false;
+  slot->taken.store(false);
+  return kNoFile;
 }
 
 int Replacement::RenameOver() {
   State& state = *state_;
   // Only now: writing clears the set-ID bits of a file that is not root's. Where the mode cannot
   // be set the file stays 0600, never more open than the old one.
-  if (state.mode) chmod(state.temporary.c_str(), *state.mode);
-  CleanupSignalsBlocked blocked;
-  if (rename(state.temporary.c_str(), state.path.c_str()) != 0) return IoCodeFromErrno(errno);
-  state.temporary.clear();
-  gPendingTemporary[0] = '\0';
+  if (state.mode) fchmod(state.temporary, *state.mode);
+  return state.named != nullptr ? state.CloseAndRename() : state.LinkAndRename();
+}
+
+// The unnamed file gets a temporary name only for as long as the rename takes: rename is what
+// replaces the target atomically, and it needs a name to move.
+int Replacement::State::LinkAndRename() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = names->Next();
+    NamingStep step;
+    if (const int linked = LinkUnnamed(temporary, candidate); linked != 0) {
+      if (linked == EEXIST) continue;
+      return IoCodeFromErrno(linked);
+    }
+    // A file system that reports write errors only at close (NFS) fails here, before the rename.
+    const int closed = CloseFile(temporary);
+    temporary = -1;
+    if (closed != 0) {
+      unlink(candidate.c_str());
+      return kDiskFull;
+    }
+    if (rename(candidate.c_str(), path.c_str()) != 0) {
+      const int failed = errno;
+      unlink(candidate.c_str());
+      return IoCodeFromErrno(failed);
+    }
+    return 0;
+  }
+  return IoCodeFromErrno(EEXIST);
+}
+
+int Replacement::State::CloseAndRename() {
+  NamingStep step;
+  const int closed = CloseFile(temporary);
+  temporary = -1;
+  if (closed != 0) return kDiskFull;
+  if (rename(named->name, path.c_str()) != 0) return IoCodeFromErrno(errno);
+  named->published.store(false);
+  named->taken.store(false);
+  named = nullptr;
   return 0;
 }
 

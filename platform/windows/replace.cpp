@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
-#include <cstdint>
+#include <atomic>
+#include <cstring>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/io_error.h"
 #include "platform/temporary_names.h"
@@ -13,49 +16,72 @@
 namespace tonquil {
 namespace {
 
-constexpr DWORD kStatusControlCExit = 0xC000013A;
 constexpr DWORD kLongestPath = 32768;
 
-// The temporary file that a console stop must not leave behind; empty when there is none. Its
-// final path names it in the handle search below.
-std::mutex gPendingMutex;
-wchar_t gPendingTemporary[kLongestPath];
-wchar_t gPendingFinalPath[kLongestPath];
-HANDLE gMainThread = nullptr;
+// Threads between clearing a temporary file's delete mark and its rename: for that moment it
+// would outlive the process under its temporary name. A console stop waits them out; a rename
+// that would start once the process is ending waits for the end instead.
+std::atomic<int> gRenaming{0};
+std::atomic<bool> gEnding{false};
 
-bool SameFile(const wchar_t* a, const wchar_t* b) {
-  return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
-}
+constexpr UINT kStatusControlCExit = 0xC000013A;
 
-// Ctrl+C, Ctrl+Break, a closed console, a logoff or a shutdown: the writer's handle is found and
-// closed (share mode 0 lets nobody else delete the file), the file removed, the process ended.
-BOOL WINAPI StopWithoutTemporary(DWORD) {
-  std::lock_guard<std::mutex> held(gPendingMutex);
-  if (gPendingTemporary[0] == L'\0') return FALSE;  // the default handler ends the process
-  // The main thread might be inside the heap or a write: from here on nothing allocates.
-  SuspendThread(gMainThread);
-  wchar_t path[kLongestPath];
-  for (std::uintptr_t value = 4; value < (1u << 16); value += 4) {
-    HANDLE handle = reinterpret_cast<HANDLE>(value);
-    if (GetFileType(handle) != FILE_TYPE_DISK) continue;
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle, path, kLongestPath, FILE_NAME_NORMALIZED);
-    if (length > 0 && length < kLongestPath && SameFile(path, gPendingFinalPath)) {
-      CloseHandle(handle);
-    }
-  }
-  DeleteFileW(gPendingTemporary);
+// Ctrl+C, Ctrl+Break, a closed console, a logoff or a shutdown: the process ends as the system's
+// own handler would end it, and every temporary file still marked goes with its handle.
+BOOL WINAPI WaitForRenames(DWORD) {
+  gEnding.store(true);
+  while (gRenaming.load() != 0) Sleep(1);
+  // Not the system's handler: under wine it ended the process with exit code 0, read as success.
   TerminateProcess(GetCurrentProcess(), kStatusControlCExit);
   return TRUE;
 }
 
 void InstallStopHandler() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &gMainThread,
-                  THREAD_SUSPEND_RESUME, FALSE, 0);
-  SetConsoleCtrlHandler(StopWithoutTemporary, TRUE);
+  static std::once_flag installed;
+  std::call_once(installed, [] { SetConsoleCtrlHandler(WaitForRenames, TRUE); });
+}
+
+class RenamingStep {
+ public:
+  RenamingStep() {
+    gRenaming.fetch_add(1);
+    if (gEnding.load()) {
+      gRenaming.fetch_sub(1);
+      Sleep(INFINITE);
+    }
+  }
+  ~RenamingStep() { gRenaming.fetch_sub(1); }
+  RenamingStep(const RenamingStep&) = delete;
+  RenamingStep& operator=(const RenamingStep&) = delete;
+};
+
+// The system removes a file marked so when its last handle closes, however the process ends.
+bool MarkForDeletion(HANDLE file, bool deleteIt) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleteIt ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
+}
+
+// Renames the open file `file` over `target`, a full path.
+bool RenameOpenFile(HANDLE file, const std::wstring& target) {
+  const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
+  return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+std::optional<std::wstring> FullPath(const std::wstring& path) {
+  std::wstring full(kLongestPath, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), kLongestPath, full.data(), nullptr);
+  if (length == 0 || length >= kLongestPath) return std::nullopt;
+  full.resize(length);
+  return full;
 }
 
 }  // namespace
@@ -64,8 +90,9 @@ struct Replacement::State {
   TargetKind kind = TargetKind::kNew;
   std::wstring path;  // the file to replace, links followed
   HANDLE hold = INVALID_HANDLE_VALUE;
-  std::string temporary;
-  std::wstring wideTemporary;
+  HANDLE temporary = INVALID_HANDLE_VALUE;
+  bool marked = false;  // the temporary goes when its handle closes
+  std::wstring temporaryName;
 
   // Windows refuses to replace a file that is still open, whatever its share mode.
   void Release() {
@@ -104,17 +131,14 @@ Replacement::Replacement(const std::string& target) : state_(std::make_unique<St
 }
 
 Replacement::~Replacement() {
-  state_->Release();
-  if (!state_->wideTemporary.empty()) {
-    std::lock_guard<std::mutex> held(gPendingMutex);
-    DeleteFileW(state_->wideTemporary.c_str());
-    gPendingTemporary[0] = L'\0';
-  }
+  State& state = *state_;
+  state.Release();
+  if (state.temporary != INVALID_HANDLE_VALUE) CloseHandle(state.temporary);
+  // A file system that would not mark it: removed by name.
+  if (!state.temporaryName.empty() && !state.marked) DeleteFileW(state.temporaryName.c_str());
 }
 
 TargetKind Replacement::kind() const { return state_->kind; }
-
-const std::string& Replacement::temporaryName() const { return state_->temporary; }
 
 bool Replacement::Hold() {
   // Lets deletion through, which is all the replacement does to it.
@@ -123,46 +147,49 @@ bool Replacement::Hold() {
   return state_->hold != INVALID_HANDLE_VALUE;
 }
 
-bool Replacement::CreateTemporary() {
+NativeFile Replacement::CreateTemporary() {
   State& state = *state_;
+  // The rename goes through the handle, which wants the target's full path.
+  const std::optional<std::wstring> full = FullPath(state.path);
+  if (!full) return kNoFile;
+  state.path = *full;
   TemporaryNames names(Utf8FromWide(state.path), NameLimits{"\\/:", 255, kLongestPath - 1, true});
-  if (!names.possible()) return false;
+  if (!names.possible()) return kNoFile;
   InstallStopHandler();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = names.Next();
     std::wstring wide;
-    if (!WideFromUtf8(candidate, wide)) return false;
-    std::lock_guard<std::mutex> held(gPendingMutex);
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    if (!WideFromUtf8(names.Next(), wide)) return kNoFile;
+    // Share mode 0: nobody else opens it meanwhile, as for every output.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      const DWORD length =
-          GetFinalPathNameByHandleW(handle, gPendingFinalPath, kLongestPath, FILE_NAME_NORMALIZED);
-      if (length == 0 || length >= kLongestPath) gPendingFinalPath[0] = L'\0';
-      CloseHandle(handle);
-      state.temporary = std::move(candidate);
-      state.wideTemporary = std::move(wide);
-      state.wideTemporary.copy(gPendingTemporary, state.wideTemporary.size());
-      gPendingTemporary[state.wideTemporary.size()] = L'\0';
-      return true;
+      state.temporary = handle;
+      state.temporaryName = std::move(wide);
+      state.marked = MarkForDeletion(handle, true);
+      return reinterpret_cast<NativeFile>(handle);
     }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  return false;
+  return kNoFile;
 }
 
 int Replacement::RenameOver() {
   State& state = *state_;
   state.Release();
-  std::lock_guard<std::mutex> held(gPendingMutex);
-  if (!MoveFileExW(state.wideTemporary.c_str(), state.path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  RenamingStep step;
+  if (state.marked && !MarkForDeletion(state.temporary, false)) {
     return IoCodeFromWindowsError(GetLastError());
   }
-  state.temporary.clear();
-  state.wideTemporary.clear();
-  gPendingTemporary[0] = L'\0';
-  return 0;
+  if (!RenameOpenFile(state.temporary, state.path)) {
+    const DWORD error = GetLastError();
+    if (state.marked) state.marked = MarkForDeletion(state.temporary, true);
+    return IoCodeFromWindowsError(error);
+  }
+  state.marked = false;
+  state.temporaryName.clear();
+  const bool closed = CloseHandle(state.temporary) != 0;
+  state.temporary = INVALID_HANDLE_VALUE;
+  return closed ? 0 : kDiskFull;
 }
 
 }  // namespace tonquil
