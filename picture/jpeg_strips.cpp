@@ -130,6 +130,8 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
   bool ReadHeader() override {
     if (setjmp(errors_.jump) != 0) Fail();
     jpeg_read_header(&info_, TRUE);
+    // Asked now: after the end of decoding libjpeg no longer answers.
+    multiScan_ = jpeg_has_multiple_scans(&info_);
     if (!FitsPictureLimit(info_.image_width, info_.image_height)) throw PictureLoadError();
     switch (info_.num_components) {
       case 1:
@@ -312,7 +314,7 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
   std::string Damage() const override {
     const bool corrupt = errors_.manager.num_warnings > 0;
     if (!source_.endedEarly && !corrupt) return {};
-    const bool oneScan = !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info_));
+    const bool oneScan = !multiScan_;
     // From the iMCU row on which the data ran out or went wrong, in the picture's own rows.
     const auto rowOf = [&](JDIMENSION iMcuRow) {
       const auto rows = static_cast<std::uint64_t>(iMcuRow) * info_.max_v_samp_factor * DCTSIZE;
@@ -406,6 +408,7 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
   }
 
   bool raw_ = false;
+  bool multiScan_ = false;
   JpegSampling sampling_;
   std::size_t lumaRows_ = 0;
   std::size_t lumaStride_ = 0;

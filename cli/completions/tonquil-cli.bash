@@ -57,7 +57,7 @@ _tonquil_cli() {
   elif [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--table --output --width --height --format --normalize --gamma
       --contrast --brightness --invert --dither --dither=floyd-steinberg --dither=ordered
-      --output-dir --jobs --help --version' -- "$cur"))
+      --output-dir --jobs --full-size --line-end --strict --help --version' -- "$cur"))
   else
     COMPREPLY=($(compgen -f -X "$pictures" -- "$cur") $(compgen -d -- "$cur"))
     ((COMP_CWORD == 1)) && COMPREPLY+=($(compgen -W 'table' -- "$cur"))

@@ -23,6 +23,9 @@ complete -c tonquil-cli -n 'not __tonquil_cli_table' -l invert -d 'light for dar
 complete -c tonquil-cli -n 'not __tonquil_cli_table' -l dither -a 'floyd-steinberg ordered' -d "dither over the table's levels"
 complete -c tonquil-cli -n 'not __tonquil_cli_table' -l output-dir -x -a '(__fish_complete_directories)' -d 'write each picture to DIR/NAME.txt'
 complete -c tonquil-cli -n 'not __tonquil_cli_table' -l jobs -x -d 'pictures converted at a time'
+complete -c tonquil-cli -n 'not __tonquil_cli_table' -l full-size -d 'one code per pixel on a terminal too'
+complete -c tonquil-cli -n 'not __tonquil_cli_table' -l line-end -x -a 'lf crlf' -d 'what ends each line'
+complete -c tonquil-cli -n 'not __tonquil_cli_table' -l strict -d 'fail on a damaged picture'
 complete -c tonquil-cli -n 'not __tonquil_cli_table' -l help -d 'show the options and exit'
 complete -c tonquil-cli -n 'not __tonquil_cli_table' -l version -d 'show the version and exit'
 complete -c tonquil-cli -n '__fish_is_first_arg' -f -a table -d 'check or make a gray-level table'

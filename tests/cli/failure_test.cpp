@@ -53,10 +53,14 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
     bool linuxOnly = false;  // wine on Linux files creates the over-long temporary name itself
   };
   const Case cases[] = {
-      {"missing picture",
-       SetUpWorkedExample,
-       {"missing.png"},
-       "missing.png: Unsupported image format"},
+      {"missing picture", SetUpWorkedExample, {"missing.png"}, "missing.png: No such file"},
+      {"picture is a folder",
+       [](const Scratch& s) {
+         SetUpWorkedExample(s);
+         fs::create_directory(s / "photos.png");
+       },
+       {"photos.png"},
+       "photos.png: Is a folder"},
       {"PNG named .jpg",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -71,21 +75,17 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
        },
        {"--output", "out.txt", "photo.gif"},
        "photo.gif: Unsupported image format"},
-      {"no default table",
-       [](const Scratch& s) { SavePicture(WorkedExamplePicture(), s / "p.png"); },
-       {"p.png"},
-       "Grayscale.txt open error"},
       {"named table missing",
        SetUpWorkedExample,
        {"--table", "codes.txt", "p.png"},
-       "codes.txt: Grayscale.txt open error"},
+       "codes.txt: No such file"},
       {"table is a folder",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
          fs::create_directory(s / "codes");
        },
        {"--table", "codes", "p.png"},
-       "codes: Grayscale.txt open error"},
+       "codes: Is a folder"},
       {"short line in the default table",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -114,7 +114,7 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
       {"output folder missing",
        SetUpWorkedExample,
        {"--output", "nowhere/out.txt", "p.png"},
-       "nowhere/out.txt: Output file open error"},
+       "nowhere/out.txt: No such folder"},
       // Under the size limit a conversion would fail as "Disk Full": the name is refused first.
       {"output name with a part over 255 bytes",
        [](const Scratch& s) {
@@ -122,7 +122,7 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
          SaveLargePicture(s);
        },
        {"--output", std::string(256, 'n'), "big.png"},
-       std::string(256, 'n') + ": Output file open error",
+       std::string(256, 'n') + ": File name too long",
        1000,
        "",
        "",
@@ -133,19 +133,19 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
          SaveLargePicture(s);
        },
        {"--output", "nowhere/out.txt", "big.png"},
-       "nowhere/out.txt: Output file open error",
+       "nowhere/out.txt: No such folder",
        1000},
       {"output below a file",
        SetUpWorkedExample,
        {"--output", "p.png/out.txt", "p.png"},
-       "p.png/out.txt: Output file open error"},
+       "p.png/out.txt: No such folder"},
       {"output is a folder",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
          fs::create_directory(s / "art");
        },
        {"--output", "art", "p.png"},
-       "art: Output file open error"},
+       "art: Is a folder"},
       {"output held by another writer",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -312,7 +312,8 @@ TEST(CliFailures, TargetsThatCannotBeReplacedAreRefusedAndKept) {
     settings.fileSizeLimit = 1000;  // a conversion would end in "Disk Full"
     const CliResult result = RunCli({"--output", c.output, "big.png"}, settings);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "tonquil-cli: " + c.output + ": Output file open error\n");
+    // The system's reason, as it says it.
+    EXPECT_EQ(result.err, "tonquil-cli: " + c.output + ": Permission denied\n");
     EXPECT_EQ(scratch.Snapshot(), before);
   }
 }

@@ -394,7 +394,12 @@ TEST(CliStreamedDecoding, LibraryMessagesNeverReachStandardError) {
     WriteBytes(scratch / c.name, bytes);
     const CliResult result = RunCli({c.name}, scratch);
     if (result.exitCode == 0) {
-      EXPECT_EQ(result.err, "");
+      // At most the CLI's own line saying that the picture was damaged.
+      const std::string damaged = "tonquil-cli: " + std::string(c.name) + ": damaged, ";
+      if (!result.err.empty()) {
+        EXPECT_TRUE(result.err.starts_with(damaged)) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
+      }
     } else {
       EXPECT_EQ(result.exitCode, 1);
       EXPECT_EQ(result.err, "tonquil-cli: " + std::string(c.name) + ": Unsupported image format\n");
