@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -262,6 +263,33 @@ TEST(CliTableCheck, ReadsAPipeOnce) {
   EXPECT_EQ(out,
             "/dev/stdin:2: the line has 1 byte and a code needs 2 (grayscale.txt format error)\n"
             "/dev/stdin: a conversion refuses it: grayscale.txt format error\n");
+}
+
+// The range of --levels is one: what the help and the manual page say is what the parser takes,
+// both ends included.
+TEST(CliTableMake, LevelsRangeIsTheSameEverywhere) {
+  Scratch scratch;
+  const auto range = [](const std::string& text, const std::string& before) {
+    std::smatch found;
+    const bool matched =
+        std::regex_search(text, found, std::regex(before + "\\(?([0-9]+) to ([0-9]+)"));
+    EXPECT_TRUE(matched) << before << " in " << text;
+    return matched ? found[1].str() + "-" + found[2].str() : std::string();
+  };
+  const std::string help = RunCli({"--help"}, scratch).out;
+  const std::string refused =
+      RunCli({"table", "make", "--font", FontFile(kMonoFile), "--levels", "0"}, scratch).err;
+  const std::string page = ReadBytes(TONQUIL_CLI_PAGE);
+  const std::string parsed = range(refused, "from ");
+  EXPECT_EQ(range(help, "table of N levels "), parsed);
+  EXPECT_EQ(range(page, "writes, "), parsed);
+  ASSERT_EQ(parsed, "1-256");
+  for (const char* levels : {"1", "256"}) {
+    SCOPED_TRACE(levels);
+    const CliResult made =
+        RunCli({"table", "make", "--font", FontFile(kMonoFile), "--levels", levels}, scratch);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+  }
 }
 
 }  // namespace
