@@ -42,11 +42,9 @@ TEST(CliFirstRun, TheTableIsFoundWhereItIs) {
   settings.program = InstalledProgram(scratch);
   const fs::path settingsFolder = scratch.capture() / "settings";
   fs::create_directories(settingsFolder / "tonquil");
-  if (settings.build == CliBuild::kWindows) {
-    settings.environment["APPDATA"] = "Z:" + settingsFolder.string();
-  } else {
-    settings.environment["XDG_CONFIG_HOME"] = settingsFolder.string();
-  }
+  // Wine sets %APPDATA% to its prefix's own, shared by every test: there only the other two.
+  const bool ownTable = settings.build == CliBuild::kLinux;
+  settings.environment["XDG_CONFIG_HOME"] = settingsFolder.string();
 
   // Installed: the example table, whose darkest code is its first line.
   const CliResult installed = RunCli({"--width", "1", "--height", "1", "p.png"}, settings);
@@ -54,13 +52,19 @@ TEST(CliFirstRun, TheTableIsFoundWhereItIs) {
   EXPECT_EQ(installed.err, "");
   EXPECT_EQ(installed.out.size(), 4u);
 
-  WriteBytes(settingsFolder / "tonquil/grayscale.txt", TableOf("uu"));
-  EXPECT_EQ(RunCli({"p.png"}, settings).out, "uuuuuu\r\nuuuuuu\r\n");
-  const CliResult check = RunCli({"table", "check"}, settings);
-  EXPECT_EQ(check.exitCode, 0);
-  EXPECT_NE(check.out.find("tonquil/grayscale.txt: 1 level; a conversion accepts it"),
+  const CliResult installedCheck = RunCli({"table", "check"}, settings);
+  EXPECT_EQ(installedCheck.exitCode, 0);
+  EXPECT_NE(installedCheck.out.find("grayscale.txt: 27 levels; a conversion accepts it"),
             std::string::npos)
-      << check.out;
+      << installedCheck.out;
+
+  if (ownTable) {
+    WriteBytes(settingsFolder / "tonquil/grayscale.txt", TableOf("uu"));
+    EXPECT_EQ(RunCli({"p.png"}, settings).out, "uuuuuu\r\nuuuuuu\r\n");
+    EXPECT_EQ(RunCli({"table", "check"}, settings).out,
+              (settingsFolder / "tonquil/grayscale.txt").string() +
+                  ": 1 level; a conversion accepts it\n");
+  }
 
   WriteBytes(scratch / "grayscale.txt", TableOf("hh"));
   EXPECT_EQ(RunCli({"p.png"}, settings).out, "hhhhhh\r\nhhhhhh\r\n");
