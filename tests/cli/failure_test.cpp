@@ -1,10 +1,15 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <functional>
@@ -315,6 +320,72 @@ TEST(CliFailures, TargetsThatCannotBeReplacedAreRefusedAndKept) {
     // The system's reason, as it says it.
     EXPECT_EQ(result.err, "tonquil-cli: " + c.output + ": Permission denied\n");
     EXPECT_EQ(scratch.Snapshot(), before);
+  }
+}
+
+// A read-only file system is said as such: a tmpfs mounted read-only, in a mount namespace of a
+// child's own, so nothing outside sees it.
+TEST(CliFailures, AReadOnlyFileSystemIsSaid) {
+  if (DefaultCliBuild() == CliBuild::kWindows) GTEST_SKIP() << "a Linux mount";
+  Scratch scratch;
+  SetUpWorkedExample(scratch);
+  fs::create_directory(scratch / "ro");
+  int said[2];
+  ASSERT_EQ(pipe(said), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(said[0]);
+    std::string answer;
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tonquil-ro", (scratch / "ro").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+      answer = std::string("skip: ") + std::strerror(errno);
+    } else {
+      const CliResult result = RunCli({"--output", "ro/out.txt", "p.png"}, scratch);
+      answer = std::to_string(result.exitCode) + " " + result.err;
+      umount((scratch / "ro").c_str());
+    }
+    if (write(said[1], answer.data(), answer.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(said[1]);
+  std::string answer;
+  char buffer[512];
+  for (ssize_t got; (got = read(said[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, got);
+  close(said[0]);
+  waitpid(child, nullptr, 0);
+  if (answer.starts_with("skip: ")) GTEST_SKIP() << "no read-only mount allowed here: " << answer;
+  EXPECT_EQ(answer, "1 tonquil-cli: ro/out.txt: Read-only file system\n");
+}
+
+// A picture or a table that may not be read says so; as root the CLI runs as nobody, for whom
+// permission bits count.
+TEST(CliFailures, FilesThatMayNotBeReadAreSaidSo) {
+  if (DefaultCliBuild() == CliBuild::kWindows) GTEST_SKIP() << "POSIX permission bits";
+  const std::optional<TestUser> nobody = UnprivilegedUser();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string locked;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"p.png"}, "p.png", "tonquil-cli: p.png: Permission denied\n"},
+      {{"p.png"}, "grayscale.txt", "tonquil-cli: grayscale.txt: Permission denied\n"},
+      {{"table", "check"}, "grayscale.txt", "tonquil-cli: grayscale.txt: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Scratch scratch;
+    SetUpWorkedExample(scratch);
+    if (nobody) scratch.HandTo(nobody->uid, nobody->gid);
+    fs::permissions(scratch / c.locked, fs::perms::none);
+    CliSettings settings = SettingsFor(scratch);
+    settings.user = nobody;
+    const CliResult result = RunCli(c.arguments, settings);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(result.out, "");
   }
 }
 
