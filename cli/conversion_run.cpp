@@ -6,13 +6,16 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/atomic_output.h"
+#include "cli/file_problem_text.h"
 #include "cli/output_over_input.h"
 #include "cli/parallel_jobs.h"
 #include "cli/table_command.h"
+#include "cli/table_search.h"
 #include "convert/fatal_errors.h"
 #include "convert/gray_table.h"
 #include "convert/text_writer.h"
@@ -25,6 +28,7 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 constexpr const char* kStandardInputShownName = "standard input";
+constexpr const char* kStandardOutputShownName = "standard output";
 // Not "Unsupported image format": the picture may well load where more memory is free.
 constexpr const char* kOutOfMemory = "out of memory";
 
@@ -37,9 +41,29 @@ int Fail(CliPlatform& platform, const std::string& fileName, const char* text) {
   return kFailed;
 }
 
+// A write that failed: on standard output, what became of it where the system can tell.
+int FailWriting(CliPlatform& platform, const IoError& error) {
+  if (!error.fileName().empty()) return Fail(platform, error.fileName(), error.what());
+  const FileProblem problem = platform.WhyNotWritable(std::string());
+  if (problem == FileProblem::kNone) return Fail(platform, std::string(), error.what());
+  return Fail(platform, kStandardOutputShownName, FileProblemText(problem, error.what()));
+}
+
 int WrongUsage(CliPlatform& platform, const std::string& problem) {
-  platform.WriteError("tonquil-cli: " + problem + "\n" + UsageText());
+  platform.WriteError("tonquil-cli: " + problem + "\n" + kTryHelp);
   return kWrongUsage;
+}
+
+// A damaged picture under --strict.
+struct DamagedPictureError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The width to convert at: --width, or on a terminal the width that fits it, never wider than
+// the picture.
+std::optional<std::int64_t> WidthFor(const CliOptions& options, PictureSize full) {
+  if (options.fitWidth && full.width > *options.fitWidth) return options.fitWidth;
+  return options.width;
 }
 
 PictureFormat FormatOf(const CliOptions& options) {
@@ -84,7 +108,8 @@ ConvertOn WhereToConvert(const CliOptions& options, std::size_t sideBySide) {
 GrayRange MeasureRange(const CliOptions& options, PictureFormat format, CliPlatform& platform,
                        ConvertOn where) {
   const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
-  const PictureSize target = ScaledSize(picture->size(), options.width, options.height);
+  const PictureSize target =
+      ScaledSize(picture->size(), WidthFor(options, picture->size()), options.height);
   picture->Start(target);
   GrayRange range;
   StripConverter measuring(picture->size(), target, range);
@@ -99,19 +124,25 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
       options.pictureName == kStandardInputName ? kStandardInputShownName : options.pictureName;
   try {
     const PictureFormat format = FormatOf(options);
-    if (format == PictureFormat::kUnknown) throw PictureLoadError();
+    // Standard input without --format is told by its first bytes.
+    const bool toldByBytes = options.pictureName == kStandardInputName && !options.format;
+    if (format == PictureFormat::kUnknown && !toldByBytes) throw PictureLoadError();
     const GrayRange range =
         options.tone.normalize ? MeasureRange(options, format, platform, where) : GrayRange{};
     const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
     const PictureSize full = picture->size();
-    const PictureSize target = ScaledSize(full, options.width, options.height);
+    const PictureSize target = ScaledSize(full, WidthFor(options, full), options.height);
     picture->Start(target);
     const auto writeTo = [&](NativeFile file) {
       TextWriter output(file);
       // On any failure the writer goes without handing over more.
       // Started, a decoder may give fewer rows than the header said (a reduced JPEG decode).
+      output.SetLineEnd(options.lineEnd);
       StripConverter converter(levels, picture->size(), target, output, options.tone, range);
       picture->Convert(converter, where);
+      if (options.strict && !picture->Damage().empty()) {
+        throw DamagedPictureError(picture->Damage());
+      }
       output.Close();
     };
     if (!options.outputName) {
@@ -119,10 +150,22 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
     } else {
       WriteOutputFile(*options.outputName, writeTo);
     }
+    // Converted all the same, as the window converts it: said once the text art is out.
+    if (const std::string damage = picture->Damage(); !damage.empty()) {
+      Fail(platform, shownName, damage.c_str());
+    }
   } catch (const PictureLoadError& error) {
+    const FileProblem problem = options.pictureName == kStandardInputName
+                                    ? FileProblem::kNone
+                                    : platform.WhyNotReadable(options.pictureName);
+    return Fail(platform, shownName, FileProblemText(problem, error.what()));
+  } catch (const DamagedPictureError& error) {
     return Fail(platform, shownName, error.what());
   } catch (const IoError& error) {
-    return Fail(platform, error.fileName(), error.what());
+    return FailWriting(platform, error);
+  } catch (const OutputOpenError& error) {
+    return Fail(platform, error.fileName(),
+                FileProblemText(platform.WhyNotWritable(error.fileName()), error.what()));
   } catch (const FatalError& error) {
     return Fail(platform, error.fileName(), error.what());
   } catch (const std::bad_alloc&) {
@@ -164,6 +207,12 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
     // that holds it alone, or writes it, still refuses it.
     levels =
         LoadGrayTable(options.tableName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
+  } catch (const GrayTableOpenError& error) {
+    const FileProblem problem = platform.WhyNotReadable(options.tableName);
+    if (problem != FileProblem::kNone)
+      return Fail(platform, options.tableName, FileProblemText(problem, ""));
+    const bool isDefault = options.tableName == kGrayTableFileName;
+    return Fail(platform, isDefault ? std::string() : options.tableName, error.what());
   } catch (const FatalError& error) {
     // The table's messages already name the default file.
     const bool isDefault = options.tableName == kGrayTableFileName;
@@ -195,7 +244,7 @@ int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
   if (!arguments.empty() && std::string_view(arguments.front()) == "table") {
     return RunTableCommand(arguments.subspan(1), platform);
   }
-  const CommandLine commandLine = ParseCommandLine(arguments);
+  CommandLine commandLine = ParseCommandLine(arguments);
   switch (commandLine.action) {
     case CliAction::kHelp:
       return platform.WriteOutput(UsageText())
@@ -215,10 +264,24 @@ int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
         platform, "--format '" + *commandLine.options.format + "' is none of the extensions below");
   }
 
+  CliOptions& options = commandLine.options;
+  if (!options.tableGiven) {
+    const std::optional<std::string> table = FindTable();
+    if (!table) return Fail(platform, std::string(), NoTableText().c_str());
+    options.tableName = *table;
+  }
+  // A terminal shows the picture at its width, rather than lines far longer than its own.
+  if (!options.width && !options.height && !options.fullSize && !options.outputName &&
+      !options.outputDirectory) {
+    if (const int columns = platform.TerminalWidth(); columns > 0) {
+      options.fitWidth = std::max(1, columns / 2);  // two characters a pixel
+    }
+  }
+
   try {
-    return Convert(commandLine.options, platform);
+    return Convert(options, platform);
   } catch (const IoError& error) {
-    return Fail(platform, error.fileName(), error.what());
+    return FailWriting(platform, error);
   } catch (const FatalError& error) {
     return Fail(platform, error.fileName(), error.what());
   } catch (const std::bad_alloc&) {

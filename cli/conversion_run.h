@@ -8,6 +8,7 @@
 #include "cli/strip_converter.h"
 #include "convert/area_scaler.h"
 #include "picture/picture_format.h"
+#include "platform/file_problem.h"
 
 namespace tonquil {
 
@@ -25,6 +26,8 @@ class CliPicture {
   virtual void Start(PictureSize target) = 0;
   // Hands the whole picture to `converter` in strips, top to bottom.
   virtual void Convert(StripConverter& converter, ConvertOn where) = 0;
+  // After Convert: what the decoder filled in for a damaged picture; empty when undamaged.
+  virtual std::string Damage() const { return {}; }
 };
 
 // What tonquil-cli needs from the system it runs on.
@@ -37,6 +40,12 @@ class CliPlatform {
   // The picture named by `options` (standard input for "-"), in `format`, which is known.
   // Throws PictureLoadError when it does not load.
   virtual std::unique_ptr<CliPicture> Load(const CliOptions& options, PictureFormat format) = 0;
+  // The width of the terminal that standard output is, in columns; 0 when it is none.
+  virtual int TerminalWidth() { return 0; }
+  // Why a file could not be read or written, or standard output (an empty name) took no more,
+  // where the system can tell: kNone otherwise.
+  virtual FileProblem WhyNotReadable(const std::string&) { return FileProblem::kNone; }
+  virtual FileProblem WhyNotWritable(const std::string&) { return FileProblem::kNone; }
 };
 
 // The whole run of tonquil-cli over its arguments (after the program name); returns the exit

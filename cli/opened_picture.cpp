@@ -7,6 +7,7 @@
 
 #include "cli/streamed_conversion.h"
 #include "picture/file_byte_source.h"
+#include "picture/format_signature.h"
 #include "picture/load_picture.h"
 #include "picture/strip_decoder.h"
 
@@ -65,7 +66,12 @@ class OpenedPicture : public CliPicture {
     converter.Convert(ViewOf(whole));
   }
 
+  std::string Damage() const override { return decoder ? decoder->Damage() : std::string(); }
+
   std::optional<FileByteSource> source;
+  // Standard input's first bytes, read to tell its format, and then the rest of it.
+  std::vector<unsigned char> head;
+  std::optional<ReplayedSource> headThenRest;
   std::unique_ptr<InputStream> input;
   std::unique_ptr<StripDecoder> decoder;
   RgbPicture whole;
@@ -76,24 +82,28 @@ class OpenedPicture : public CliPicture {
 std::unique_ptr<CliPicture> OpenPicture(const CliOptions& options, PictureFormat format) {
   const bool fromInput = options.pictureName == kStandardInputName;
   auto picture = std::make_unique<OpenedPicture>();
-  if (format != PictureFormat::kJpeg && format != PictureFormat::kPng) {
-    if (fromInput) {
-      FileByteSource input(FileByteSource::StandardInput{});
-      picture->whole = LoadPicture(input, format);
-    } else {
-      picture->whole = LoadPicture(options.pictureName);
-    }
-    return picture;
-  }
-
   if (fromInput) {
     picture->source.emplace(FileByteSource::StandardInput{});
   } else {
     picture->source.emplace(options.pictureName);
   }
   if (!picture->source->ok()) throw PictureLoadError();
+  ByteSource* bytes = &*picture->source;
+  if (format == PictureFormat::kUnknown && fromInput) {
+    picture->head.resize(kSignatureBytes);
+    const std::int64_t got = picture->source->Read(picture->head.data(), kSignatureBytes);
+    picture->head.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+    format = FormatOfSignature(picture->head);
+    if (format == PictureFormat::kUnknown) throw PictureLoadError();
+    bytes = &picture->headThenRest.emplace(picture->head, *picture->source);
+  }
+
+  if (format != PictureFormat::kJpeg && format != PictureFormat::kPng) {
+    picture->whole = LoadPicture(*bytes, format);
+    return picture;
+  }
   // Standard input cannot be read twice: its start is kept in case the strips give up.
-  picture->input = std::make_unique<InputStream>(*picture->source, fromInput);
+  picture->input = std::make_unique<InputStream>(*bytes, fromInput);
   picture->decoder = format == PictureFormat::kJpeg ? MakeJpegStripDecoder(*picture->input)
                                                     : MakePngStripDecoder(*picture->input);
   if (picture->decoder->ReadHeader()) {
@@ -103,12 +113,13 @@ std::unique_ptr<CliPicture> OpenPicture(const CliOptions& options, PictureFormat
   // A variant the strips do not take (an interlaced PNG): the whole picture, from the top.
   picture->decoder.reset();
   if (fromInput) {
-    ReplayedSource replayed(picture->input->kept(), *picture->source);
+    ReplayedSource replayed(picture->input->kept(), *bytes);
     picture->whole = LoadPicture(replayed, format);
   } else {
     picture->whole = LoadPicture(options.pictureName);
   }
   picture->input.reset();
+  picture->headThenRest.reset();
   picture->source.reset();
   return picture;
 }

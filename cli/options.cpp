@@ -80,7 +80,14 @@ constexpr ValueOption kValueOptions[] = {
     {"--gamma", "a number from 0.1 to 10"},
     {"--contrast", "a number from 0 to 10"},
     {"--brightness", "a whole number from -255 to 255"},
+    {"--line-end", "lf or crlf"},
 };
+
+std::optional<Dither> DitherOf(std::string_view method) {
+  if (method == "floyd-steinberg") return Dither::kFloydSteinberg;
+  if (method == "ordered") return Dither::kOrdered;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -123,11 +130,11 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       optionsEnded = true;
       continue;
     }
-    if (argument == "--help") {
+    if (argument == "--help" || argument == "-h") {
       result.action = CliAction::kHelp;
       return result;
     }
-    if (argument == "--version") {
+    if (argument == "--version" || argument == "-V") {
       result.action = CliAction::kVersion;
       return result;
     }
@@ -139,19 +146,33 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       options.tone.normalize = true;
       continue;
     }
-    if (argument == "--dither" || argument == "--dither=floyd-steinberg") {
-      options.tone.dither = Dither::kFloydSteinberg;
+    if (argument == "--full-size") {
+      options.fullSize = true;
       continue;
     }
-    if (argument == "--dither=ordered") {
-      options.tone.dither = Dither::kOrdered;
+    if (argument == "--strict") {
+      options.strict = true;
       continue;
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     if (name == "--dither") {
-      return UsageError("option '--dither' takes floyd-steinberg (the default) or ordered, not '" +
-                        std::string(argument.substr(equals + 1)) + "'");
+      // The method is optional: a next argument is taken only when it names one, so a picture
+      // called "ordered" is given as ./ordered.
+      std::string_view method = "floyd-steinberg";
+      if (equals != std::string_view::npos) {
+        method = argument.substr(equals + 1);
+      } else if (i + 1 < arguments.size() && DitherOf(arguments[i + 1])) {
+        method = arguments[++i];
+      }
+      const std::optional<Dither> dither = DitherOf(method);
+      if (!dither) {
+        return UsageError(
+            "option '--dither' takes floyd-steinberg (the default) or ordered, not '" +
+            std::string(method) + "'");
+      }
+      options.tone.dither = *dither;
+      continue;
     }
     const auto* option = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
                                       [&](const ValueOption& o) { return o.name == name; });
@@ -179,8 +200,12 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       const std::optional<double> number = DecimalNumber(value, isGamma ? 0.1 : 0.0, 10.0);
       if (!number) return UsageError(badValue);
       (isGamma ? options.tone.gamma : options.tone.contrast) = number;
+    } else if (name == "--line-end") {
+      if (value != "lf" && value != "crlf") return UsageError(badValue);
+      options.lineEnd = value == "lf" ? LineEnd::kLf : LineEnd::kCrLf;
     } else if (name == "--table") {
       options.tableName = std::move(value);
+      options.tableGiven = true;
     } else if (name == "--format") {
       options.format = std::move(value);
     } else if (name == "--output-dir") {
@@ -209,12 +234,11 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   if (fromStandardInput && options.tone.normalize) {
     return UsageError("--normalize reads the picture twice, so it needs a file, not '-'");
   }
-  if (fromStandardInput && !options.format) {
-    return UsageError("a picture from standard input ('-') needs --format EXT");
-  }
   if (!fromStandardInput && options.format) {
     return UsageError("--format is for standard input ('-'); a file's name gives its format");
   }
+  // "-" is standard output, as for the picture; a file of that name is ./-.
+  if (options.outputName == kStandardInputName) options.outputName.reset();
   if (options.outputDirectory) {
     std::set<std::string> seen;
     for (const std::string& picture : options.pictureNames) {
@@ -230,57 +254,69 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: tonquil-cli [--table FILE] [--output FILE] [--width N] [--height N]\n"
-         "                   [--format EXT] PICTURE\n"
-         "       tonquil-cli [options] --output-dir DIR [--jobs N] PICTURE...\n"
-         "       tonquil-cli table check [--font FONT] [FILE]\n"
-         "       tonquil-cli table make --font FONT [--levels N] [--characters SET]\n"
-         "                   [--output FILE]\n"
-         "Turns PICTURE into text art: one line per pixel row, a two-character code per pixel.\n"
-         "\n"
-         "  --table FILE   the gray-level table, one code per line, darkest first\n"
-         "                 (default: grayscale.txt)\n"
-         "  --output FILE  where the text art goes (default: standard output); a regular file\n"
-         "                 is replaced only when the whole text art has been written\n"
-         "  --width N      convert the picture scaled to N pixels wide (1 to 65535), that is\n"
-         "                 2N characters a line; alone it keeps the aspect ratio\n"
-         "  --height N     convert the picture scaled to N pixels high, that is N lines;\n"
-         "                 alone it keeps the aspect ratio, with --width it sets both sides\n"
-         "                 (shrinking averages the pixels covered, enlarging repeats them)\n"
-         "  --format EXT   the format of a picture read from standard input, by extension\n"
-         "  --help         show this help and exit\n"
-         "  --version      show the version and exit\n"
-         "\n"
-         "Tone, applied to each pixel's gray in this order (all off by default):\n"
-         "  --normalize    stretch the picture's own darkest to lightest gray over 0 to 255\n"
-         "                 (reads the picture twice, so not for '-')\n"
-         "  --gamma G      gray = 255 (gray / 255)^(1/G), G from 0.1 to 10; above 1 lightens\n"
-         "  --contrast C   the distance from middle gray times C, from 0 to 10\n"
-         "  --brightness N add N, from -255 to 255, to the gray\n"
-         "  --invert       gray = 255 - gray\n"
-         "  --dither[=floyd-steinberg|ordered]\n"
-         "                 spread what rounding to the table's levels drops over the\n"
-         "                 neighbours (Floyd-Steinberg, the default) or by an 8 x 8 pattern\n"
-         "\n"
-         "Many pictures:\n"
-         "  --output-dir DIR  write each PICTURE to DIR/NAME.txt, NAME its file name\n"
-         "                    without the extension; a failure does not stop the others\n"
-         "  --jobs N          convert N pictures at a time on N threads (1 to 64); without\n"
-         "                    it, one at a time on two threads\n"
-         "\n"
-         "Tables:\n"
-         "  table check [--font FONT] [FILE]\n"
-         "                 report what a conversion makes of FILE (default: grayscale.txt):\n"
-         "                 its levels, every broken rule by line, repeated codes, bytes that\n"
-         "                 are not printable ASCII and, given a font, codes out of order\n"
-         "  table make --font FONT [--levels N] [--characters SET] [--output FILE]\n"
-         "                 measure the ink of every two-character code of SET (default:\n"
-         "                 printable ASCII) in the monospace FONT (a font file, or on Linux\n"
-         "                 a fontconfig name) and write a table of N levels (2 to 256,\n"
+  return std::string(
+             "Usage: tonquil-cli [--table FILE] [--output FILE] [--width N] [--height N]\n"
+             "                   [--format EXT] PICTURE\n"
+             "       tonquil-cli [options] --output-dir DIR [--jobs N] PICTURE...\n"
+             "       tonquil-cli table check [--font FONT] [FILE]\n"
+             "       tonquil-cli table make --font FONT [--levels N] [--characters SET]\n"
+             "                   [--output FILE]\n"
+             "Turns PICTURE into text art: one line per pixel row, a two-character code per "
+             "pixel.\n"
+             "\n"
+             "  --table FILE   the gray-level table, one code per line, darkest first (default:\n"
+             "                 the first of ./grayscale.txt, the user's own tonquil/grayscale.txt\n"
+             "                 in the settings folder, and the one installed with the program)\n"
+             "  --output FILE  where the text art goes (default, or '-': standard output); a\n"
+             "                 regular file is replaced only when all the text art is written\n"
+             "  --width N      convert the picture scaled to N pixels wide (1 to 65535), that is\n"
+             "                 2N characters a line; alone it keeps the aspect ratio\n"
+             "  --height N     convert the picture scaled to N pixels high, that is N lines;\n"
+             "                 alone it keeps the aspect ratio, with --width it sets both sides\n"
+             "                 (shrinking averages the pixels covered, enlarging repeats them)\n"
+             "  --full-size    one code per pixel on a terminal too; without it, and without\n"
+             "                 --width and --height, a wider picture is fitted to the terminal\n"
+             "  --format EXT   the format of a picture read from standard input, by extension\n"
+             "                 (default: told by its first bytes)\n"
+             "  --line-end lf|crlf\n"
+             "                 what ends each line (default: crlf, as the window writes)\n"
+             "  --strict       fail on a damaged picture instead of converting what is left\n"
+             "  -h, --help     show this help and exit\n"
+             "  -V, --version  show the version and exit\n"
+             "\n"
+             "Tone, applied to each pixel's gray in this order (all off by default):\n"
+             "  --normalize    stretch the picture's own darkest to lightest gray over 0 to 255\n"
+             "                 (reads the picture twice, so not for '-')\n"
+             "  --gamma G      gray = 255 (gray / 255)^(1/G), G from 0.1 to 10; above 1 lightens\n"
+             "  --contrast C   the distance from middle gray times C, from 0 to 10\n"
+             "  --brightness N add N, from -255 to 255, to the gray\n"
+             "  --invert       gray = 255 - gray\n"
+             "  --dither [floyd-steinberg|ordered]\n"
+             "                 spread what rounding to the table's levels drops over the\n"
+             "                 neighbours (Floyd-Steinberg, the default) or by an 8 x 8 pattern\n"
+             "\n"
+             "Many pictures:\n"
+             "  --output-dir DIR  write each PICTURE to DIR/NAME.txt, NAME its file name\n"
+             "                    without the extension; a failure does not stop the others\n"
+             "  --jobs N          convert N pictures at a time on N threads (1 to 64); without\n"
+             "                    it, one at a time on two threads\n"
+             "\n"
+             "Tables:\n"
+             "  table check [--font FONT] [FILE]\n"
+             "                 report what a conversion makes of FILE (default: the table a\n"
+             "                 conversion finds): its levels, every broken rule by line,\n"
+             "                 repeated codes, bytes that are not printable ASCII and, given a\n"
+             "                 font, codes out of order\n"
+             "  table make --font FONT [--levels N] [--characters SET] [--output FILE]\n"
+             "                 measure the ink of every two-character code of SET (default:\n"
+             "                 printable ASCII) in the monospace FONT (a font file, or on Linux\n"
+             "                 a fontconfig name) and write a table of N levels (") +
+         kMadeLevelsRange +
+         ",\n"
          "                 default 16), darkest first (default: to standard output)\n"
          "\n"
          "PICTURE: bmp, xpm, png, pbm, pgm, ppm, ico, icns, cur, jpg, jpeg, jpe or jfif,\n"
-         "chosen by the file's extension; '-' reads standard input and needs --format.\n"
+         "chosen by the file's extension; '-' reads standard input.\n"
          "Exit status: 0 done, 1 failed (with many pictures: any failed), 2 wrong usage.\n";
 }
 

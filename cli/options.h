@@ -6,18 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "convert/text_writer.h"
 #include "convert/tone.h"
 
 namespace tonquil {
 
 struct CliOptions {
   std::string tableName;
+  bool tableGiven = false;  // by --table; otherwise the table is looked for (cli/table_search.h)
   std::optional<std::string> outputName;  // none: standard output
   std::string pictureName;                // "-": standard input
   std::optional<std::int64_t> width;
   std::optional<std::int64_t> height;
   std::optional<std::string> format;  // the extension that names the format of standard input
   ToneSettings tone;
+  bool fullSize = false;  // one code per pixel on a terminal too
+  // On a terminal without --width or --height: the width in pixels that fits it, set by RunCli.
+  std::optional<std::int64_t> fitWidth;
+  bool strict = false;  // a damaged picture fails instead of converting with a warning
+  LineEnd lineEnd = LineEnd::kCrLf;
   // Several pictures, each to its own file in this folder, `jobs` at a time and on as many
   // threads; without `jobs`, one at a time on two threads.
   std::optional<std::string> outputDirectory;
@@ -28,6 +35,10 @@ struct CliOptions {
 // The largest --width or --height, the largest side a JPEG may have.
 inline constexpr std::int64_t kMaxScaledSide = 65535;
 inline constexpr int kMaxJobs = 64;
+// How many levels `table make` may measure, as help, manual and completions give it.
+inline constexpr int kMinMadeLevels = 1;
+inline constexpr int kMaxMadeLevels = 256;
+inline constexpr const char* kMadeLevelsRange = "1 to 256";
 
 inline constexpr const char* kStandardInputName = "-";
 
@@ -42,7 +53,8 @@ struct CommandLine {
 // Reads `tonquil-cli [--table FILE] [--output FILE] [--width N] [--height N] [--format EXT]
 // [tone options] PICTURE` or `... --output-dir DIR [--jobs N] PICTURE...` (arguments after the
 // program name). Options take their value as the next argument or after '='; "--" ends the
-// options. Whether EXT names a known format is left to the caller.
+// options. `--dither` takes a method only as `--dither=METHOD` or as a next argument that is one
+// of the method names. Whether EXT names a known format is left to the caller.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
 
 // The value of the option arguments[i], given as --name=VALUE (`equals` is where its '=' stands)
@@ -54,5 +66,8 @@ std::string OptionValue(std::span<const char* const> arguments, std::size_t& i, 
 std::string OutputNameIn(const std::string& directory, const std::string& pictureName);
 
 std::string UsageText();
+
+// The line that follows a usage error's own.
+inline constexpr const char* kTryHelp = "Try 'tonquil-cli --help'.\n";
 
 }  // namespace tonquil

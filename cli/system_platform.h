@@ -10,6 +10,9 @@ class SystemCliPlatform : public CliPlatform {
   bool WriteOutput(const std::string& text) override;
   void WriteError(const std::string& text) override;
   std::unique_ptr<CliPicture> Load(const CliOptions& options, PictureFormat format) override;
+  int TerminalWidth() override;
+  FileProblem WhyNotReadable(const std::string& fileName) override;
+  FileProblem WhyNotWritable(const std::string& fileName) override;
 };
 
 }  // namespace tonquil

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "cli/font_ink.h"
 #include "convert/fatal_errors.h"
 #include "convert/gray_table.h"
 #include "convert/text_reader.h"
+#include "platform/io_error.h"
 
 namespace tonquil {
 namespace {
@@ -76,18 +78,18 @@ bool Printable(const std::string& code) {
 
 TableCheck CheckGrayTable(const std::string& fileName, FontInk* font) {
   TableCheck check;
+  // Read once, so that a pipe gives its findings and its verdict from the same bytes; the
+  // verdict follows LoadGrayTable's rules, the first broken one deciding.
+  std::optional<TextReader> opened;
   try {
-    check.levels =
-        LoadGrayTable(fileName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared).MaxLevel +
-        1;
-    check.accepted = true;
-  } catch (const GrayTableOpenError&) {
-    throw;
-  } catch (const FatalError& error) {
-    check.verdict = error.what();
+    opened.emplace(fileName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
+  } catch (const IoError&) {
+    throw GrayTableOpenError(fileName);
   }
-
-  TextReader reader(fileName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
+  TextReader& reader = *opened;
+  const auto refuse = [&](const FatalError& error) {
+    if (check.verdict.empty()) check.verdict = error.what();
+  };
   std::map<std::string, std::size_t> firstLineOf;
   std::string previousCode;
   double previousInk = 0;
@@ -99,6 +101,7 @@ TableCheck CheckGrayTable(const std::string& fileName, FontInk* font) {
   std::string line;
   while (!reader.AtEnd()) {
     if (++lineNumber > kMaxLines) {
+      refuse(TooManyGrayLevelsError(fileName));
       note(lineNumber, "a 257th line begins, and a table holds at most 256 (" +
                            std::string(TooManyGrayLevelsError(fileName).what()) + ")");
       break;
@@ -106,6 +109,7 @@ TableCheck CheckGrayTable(const std::string& fileName, FontInk* font) {
     // The code and the byte after it, to see whether the code cuts a character.
     const std::size_t length = reader.ReadLine(line, 3);
     if (length < 2) {
+      refuse(GrayTableFormatError(fileName));
       note(lineNumber, "the line has " + std::to_string(length) +
                            (length == 1 ? " byte" : " bytes") + " and a code needs 2 (" +
                            std::string(GrayTableFormatError(fileName).what()) + ")");
@@ -135,8 +139,11 @@ TableCheck CheckGrayTable(const std::string& fileName, FontInk* font) {
   }
   reader.Close();
   if (lineNumber == 0) {
+    refuse(GrayTableFormatError(fileName));
     note(1, "the table holds no line (" + std::string(GrayTableFormatError(fileName).what()) + ")");
   }
+  check.accepted = check.verdict.empty();
+  if (check.accepted) check.levels = static_cast<int>(lineNumber);
   return check;
 }
 

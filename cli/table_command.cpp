@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "cli/atomic_output.h"
+#include "cli/file_problem_text.h"
 #include "cli/font_ink.h"
 #include "cli/options.h"
 #include "cli/output_over_input.h"
 #include "cli/table_check.h"
 #include "cli/table_maker.h"
+#include "cli/table_search.h"
 #include "convert/fatal_errors.h"
 #include "convert/gray_table.h"
 #include "convert/text_writer.h"
@@ -32,7 +34,7 @@ struct TableOptions {
 };
 
 int WrongUsage(CliPlatform& platform, const std::string& problem) {
-  platform.WriteError("tonquil-cli: " + problem + "\n" + UsageText());
+  platform.WriteError("tonquil-cli: " + problem + "\n" + kTryHelp);
   return kWrongUsage;
 }
 
@@ -66,11 +68,12 @@ std::optional<std::string> ParseTableOptions(std::span<const char* const> argume
     if (!known)
       return "unknown option '" + std::string(argument) + "' for table " +
              (options.make ? "make" : "check");
-    const std::string needs = "option '" + std::string(name) + "' needs " +
-                              (name == "--font"     ? "a font file or name"
-                               : name == "--levels" ? "a whole number from 1 to 256"
-                               : name == "--output" ? "a file name"
-                                                    : "printable ASCII characters");
+    const std::string needs =
+        "option '" + std::string(name) + "' needs " +
+        (name == "--font"     ? "a font file or name"
+         : name == "--levels" ? std::string("a whole number from ") + kMadeLevelsRange
+         : name == "--output" ? "a file name"
+                              : "printable ASCII characters");
     const std::string value = OptionValue(arguments, i, equals);
     if (value.empty()) return needs;
     if (name == "--font") {
@@ -81,7 +84,8 @@ std::optional<std::string> ParseTableOptions(std::span<const char* const> argume
       int levels = 0;
       const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), levels);
       if (value.front() < '0' || value.front() > '9' || error != std::errc() ||
-          stop != value.data() + value.size() || levels < 1 || levels > 256) {
+          stop != value.data() + value.size() || levels < kMinMadeLevels ||
+          levels > kMaxMadeLevels) {
         return needs + ", not '" + value + "'";
       }
       options.levels = levels;
@@ -99,7 +103,11 @@ std::optional<std::string> ParseTableOptions(std::span<const char* const> argume
 }
 
 int Check(const TableOptions& options, CliPlatform& platform) {
-  const std::string fileName = options.tableName.value_or(kGrayTableFileName);
+  // Without FILE, the table a conversion would find.
+  std::optional<std::string> found = options.tableName;
+  if (!found) found = FindTable();
+  if (!found) return Fail(platform, std::string(), NoTableText());
+  const std::string fileName = *found;
   std::optional<FontInk> font;
   try {
     if (options.font) font.emplace(*options.font);
@@ -110,6 +118,9 @@ int Check(const TableOptions& options, CliPlatform& platform) {
   try {
     check = CheckGrayTable(fileName, font ? &*font : nullptr);
   } catch (const GrayTableOpenError& error) {
+    const FileProblem problem = platform.WhyNotReadable(fileName);
+    if (problem != FileProblem::kNone)
+      return Fail(platform, fileName, FileProblemText(problem, ""));
     return Fail(platform, fileName == kGrayTableFileName ? std::string() : fileName, error.what());
   } catch (const IoError& error) {
     return Fail(platform, error.fileName(), error.what());

@@ -8,6 +8,9 @@
 
 namespace tonquil {
 
+// CR LF is what the window writes; LF is for Unix tools.
+enum class LineEnd { kCrLf, kLf };
+
 // A text file open for writing, held without sharing, written through one fixed block.
 // An empty name writes to standard output, which Close() flushes but does not close; so does a
 // file handed over already open, which stays its opener's to close.
@@ -28,7 +31,8 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   void Write(const char* bytes, std::size_t count);
-  void WriteLineEnd() { Write("\r\n", 2); }
+  void WriteLineEnd() { lineEnd_ == LineEnd::kLf ? Write("\n", 1) : Write("\r\n", 2); }
+  void SetLineEnd(LineEnd lineEnd) { lineEnd_ = lineEnd; }
 
   // Direct access to the free part of the block, for the conversion's inner loop: returns where
   // the next bytes go and sets `available` (never 0); Advance() then takes `count` of them.
@@ -50,6 +54,7 @@ class TextWriter {
   std::string fileName_;
   std::vector<char> block_;
   std::size_t used_ = 0;
+  LineEnd lineEnd_ = LineEnd::kCrLf;
   // Bytes handed to the file so far, and how many of them it was asked to start writing out.
   std::int64_t written_ = 0;
   std::int64_t writingStarted_ = 0;

@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "picture/jpeg_develop.h"
@@ -34,6 +35,9 @@ constexpr unsigned kMinimumReduction = 8;
 struct ErrorHandler {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
+  // libjpeg's first warning, which says a picture is damaged, and the iMCU row it came at.
+  int firstWarning = 0;
+  JDIMENSION firstWarningRow = 0;
 };
 
 extern "C" void JpegJumpOnError(j_common_ptr info) {
@@ -42,9 +46,22 @@ extern "C" void JpegJumpOnError(j_common_ptr info) {
 
 extern "C" void JpegKeepQuiet(j_common_ptr) {}
 
+// Warnings are kept, not shown: libjpeg carries on over damaged data (filling in gray), and
+// what it filled in is reported once the picture is done.
+extern "C" void JpegNoteWarning(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace messages
+  auto* handler = reinterpret_cast<ErrorHandler*>(info->err);
+  if (handler->manager.num_warnings++ == 0) {
+    handler->firstWarning = handler->manager.msg_code;
+    handler->firstWarningRow = reinterpret_cast<j_decompress_ptr>(info)->input_iMCU_row;
+  }
+}
+
 struct Source {
   jpeg_source_mgr manager;
   InputStream* input;
+  bool endedEarly;    // the data ended before the end-of-image marker
+  JDIMENSION endRow;  // the iMCU row being read then
   unsigned char buffer[kInputBlock];
 };
 
@@ -56,6 +73,8 @@ extern "C" boolean JpegFillSource(j_decompress_ptr info) {
   auto* source = reinterpret_cast<Source*>(info->src);
   std::size_t got = source->input->Read(source->buffer, sizeof source->buffer);
   if (got == 0) {
+    if (!source->endedEarly) source->endRow = info->input_iMCU_row;
+    source->endedEarly = true;
     source->buffer[0] = 0xFF;
     source->buffer[1] = JPEG_EOI;
     got = 2;
@@ -93,6 +112,7 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
     info_.err = jpeg_std_error(&errors_.manager);
     errors_.manager.error_exit = JpegJumpOnError;
     errors_.manager.output_message = JpegKeepQuiet;
+    errors_.manager.emit_message = JpegNoteWarning;
     jpeg_create_decompress(&info_);
     source_.input = &input;
     source_.manager.init_source = JpegStartSource;
@@ -110,6 +130,8 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
   bool ReadHeader() override {
     if (setjmp(errors_.jump) != 0) Fail();
     jpeg_read_header(&info_, TRUE);
+    // Asked now: after the end of decoding libjpeg no longer answers.
+    multiScan_ = jpeg_has_multiple_scans(&info_);
     if (!FitsPictureLimit(info_.image_width, info_.image_height)) throw PictureLoadError();
     switch (info_.num_components) {
       case 1:
@@ -289,6 +311,28 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
     jpeg_finish_decompress(&info_);
   }
 
+  std::string Damage() const override {
+    const bool corrupt = errors_.manager.num_warnings > 0;
+    if (!source_.endedEarly && !corrupt) return {};
+    const bool oneScan = !multiScan_;
+    // From the iMCU row on which the data ran out or went wrong, in the picture's own rows.
+    const auto rowOf = [&](JDIMENSION iMcuRow) {
+      const auto rows = static_cast<std::uint64_t>(iMcuRow) * info_.max_v_samp_factor * DCTSIZE;
+      return std::min<std::uint64_t>(rows, info_.image_height);
+    };
+    const std::string height = std::to_string(info_.image_height);
+    if (source_.endedEarly && (!corrupt || errors_.firstWarning == JWRN_HIT_MARKER)) {
+      if (!oneScan) return "damaged, premature end of data: what is missing is gray or blurred";
+      const std::uint64_t gray = info_.image_height - rowOf(source_.endRow);
+      if (gray == 0) return "damaged, premature end of data: only the end marker is missing";
+      return "damaged, premature end of data: the last " + std::to_string(gray) + " of " + height +
+             " rows are gray";
+    }
+    if (!oneScan) return "damaged, corrupt data: parts of it are gray or wrong";
+    return "damaged, corrupt data from row " + std::to_string(rowOf(errors_.firstWarningRow) + 1) +
+           " of " + height + ": what follows may be gray or wrong";
+  }
+
  private:
   static constexpr std::size_t kChromaRows = DCTSIZE;
 
@@ -364,6 +408,7 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
   }
 
   bool raw_ = false;
+  bool multiScan_ = false;
   JpegSampling sampling_;
   std::size_t lumaRows_ = 0;
   std::size_t lumaStride_ = 0;

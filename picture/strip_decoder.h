@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "convert/area_scaler.h"
@@ -68,6 +69,9 @@ class StripDecoder {
   // After Start(): the picture's rows as raw strips instead of ReadRows, where the decoder has
   // them for this picture; null otherwise. Use one or the other.
   virtual RawStrips* Raw() { return nullptr; }
+  // After the last row: what the decoder had to fill in because the picture is damaged, as one
+  // sentence; empty for a picture without damage.
+  virtual std::string Damage() const { return {}; }
 };
 
 std::unique_ptr<StripDecoder> MakeJpegStripDecoder(InputStream& input);

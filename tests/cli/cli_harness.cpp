@@ -142,15 +142,24 @@ CliBuild DefaultCliBuild() {
 
 pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
   const bool wine = settings.build == CliBuild::kWindows;
-  const std::string program = wine ? TONQUIL_WINE : LinuxProgramFor(settings.user);
+  const std::string program =
+      wine ? TONQUIL_WINE : settings.program.value_or(LinuxProgramFor(settings.user)).string();
   std::vector<std::string> argumentStore{program};
-  if (wine) argumentStore.push_back(WindowsProgram("tonquil-cli.exe").string());
+  if (wine) {
+    argumentStore.push_back(settings.program.value_or(WindowsProgram("tonquil-cli.exe")).string());
+  }
   argumentStore.insert(argumentStore.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : argumentStore) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
   // No display of any kind: the CLI must not need one.
+  std::map<std::string, std::string> set = settings.environment;
+  if (!set.contains("XDG_CONFIG_HOME")) {
+    set["XDG_CONFIG_HOME"] = (settings.captureDirectory / "no-settings").string();
+  }
+  std::vector<std::string> setEntries;
+  for (const auto& [name, value] : set) setEntries.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string_view entry(*variable);
@@ -158,8 +167,11 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
         entry.starts_with("QT_QPA_PLATFORM=")) {
       continue;
     }
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (set.contains(std::string(name))) continue;
     envp.push_back(*variable);
   }
+  for (std::string& entry : setEntries) envp.push_back(entry.data());
   // Without it wine's launcher tells on standard error that 32-bit wine is missing.
   std::string quietWine = "WINEDEBUG=-all";
   if (wine && std::getenv("WINEDEBUG") == nullptr) envp.push_back(quietWine.data());

@@ -68,6 +68,11 @@ struct CliSettings {
   mode_t umask = 022;
   std::optional<TestUser> user;       // run as this user, with no supplementary groups
   int closedStandardDescriptors = 0;  // bit n: start with descriptor n closed
+  // Set in the CLI's environment over what the test has. Unless named here, XDG_CONFIG_HOME is
+  // an empty folder of the scratch's, so that no table of the user's running the tests is found.
+  std::map<std::string, std::string> environment;
+  // Another copy of the program to run (Linux: tonquil-cli, Windows: tonquil-cli.exe).
+  std::optional<std::filesystem::path> program;
 };
 
 struct CliResult {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,9 @@ TEST(CliCommandLine, HelpAndVersionPrintOnStandardOutput) {
     bool showsHelp;
   };
   const Case cases[] = {
-      {{"--help"}, true},
-      {{"picture.png", "--help"}, true},
-      {{"--version"}, false},
-      {{"--version", "--help"}, false},
+      {{"--help"}, true},     {{"picture.png", "--help"}, true},
+      {{"--version"}, false}, {{"--version", "--help"}, false},
+      {{"-h"}, true},         {{"-V"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -42,7 +42,9 @@ TEST(CliCommandLine, HelpAndVersionPrintOnStandardOutput) {
 
 const std::string kNeedsWidth = "option '--width' needs a whole number from 1 to 65535";
 
-TEST(CliCommandLine, WrongUsageExitsTwoWithTheProblemAndTheUsage) {
+// One line for the problem and one for where help is: on a terminal of 24 rows the problem
+// stays in sight.
+TEST(CliCommandLine, WrongUsageExitsTwoWithTheProblemAndWhereHelpIs) {
   struct Case {
     std::vector<std::string> arguments;
     std::string problem;
@@ -94,8 +96,12 @@ TEST(CliCommandLine, WrongUsageExitsTwoWithTheProblemAndTheUsage) {
        kNeedsWidth + ", not '99999999999999999999999'"},
       {{"--height", "-1", "a.png"},
        "option '--height' needs a whole number from 1 to 65535, not '-1'"},
-      {{"-"}, "a picture from standard input ('-') needs --format EXT"},
-      {{"--output", "o.txt", "-"}, "a picture from standard input ('-') needs --format EXT"},
+      {{"--dither", "random", "a.png"},
+       "more than one picture given; several need --output-dir DIR"},
+      {{"--line-end", "cr", "a.png"}, "option '--line-end' needs lf or crlf, not 'cr'"},
+      {{"--line-end"}, "option '--line-end' needs lf or crlf"},
+      {{"--output", "-", "--output-dir", "d", "a.png"},
+       "--output and --output-dir exclude each other"},
       {{"--format", "png", "a.png"},
        "--format is for standard input ('-'); a file's name gives its format"},
       {{"--format"}, "option '--format' needs an extension such as png"},
@@ -109,8 +115,7 @@ TEST(CliCommandLine, WrongUsageExitsTwoWithTheProblemAndTheUsage) {
     const CliResult result = RunCli(c.arguments, scratch);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(result.err.starts_with("tonquil-cli: " + c.problem + "\n" + kUsageLine))
-        << result.err;
+    EXPECT_EQ(result.err, "tonquil-cli: " + c.problem + "\nTry 'tonquil-cli --help'.\n");
     EXPECT_TRUE(scratch.Snapshot().empty());
   }
 }
@@ -142,6 +147,77 @@ TEST(CliCommandLine, EveryOptionSpellingReachesTheSameFiles) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(ReadBytes(scratch / c.output), kWorkedExampleText);
   }
+}
+
+// --dither takes its method as the next argument too, where that names one; a picture that
+// happens to be called like a method is given with its folder.
+TEST(CliCommandLine, DitherTakesItsMethodEitherWayAndLeavesPicturesAlone) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> sameAs;
+  };
+  const Case cases[] = {
+      {{"--dither", "ordered", "p.png"}, {"--dither=ordered", "p.png"}},
+      {{"p.png", "--dither", "ordered"}, {"--dither=ordered", "p.png"}},
+      {{"--dither", "floyd-steinberg", "p.png"}, {"--dither=floyd-steinberg", "p.png"}},
+      {{"--dither", "p.png"}, {"--dither=floyd-steinberg", "p.png"}},
+      {{"--dither", "ordered.png"}, {"--dither=floyd-steinberg", "ordered.png"}},
+  };
+  Scratch scratch;
+  // A gradient, so that the two methods and no dithering all differ.
+  QImage picture(64, 4, QImage::Format_RGB32);
+  for (int x = 0; x < 64; ++x) {
+    for (int y = 0; y < 4; ++y) picture.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
+  }
+  SavePicture(picture, scratch / "p.png");
+  SavePicture(picture, scratch / "ordered.png");
+  WriteBytes(scratch / "grayscale.txt", "##\n..\n  \n");
+  const CliResult plain = RunCli({"p.png"}, scratch);
+  const CliResult ordered = RunCli({"--dither=ordered", "p.png"}, scratch);
+  const CliResult floyd = RunCli({"--dither", "p.png"}, scratch);
+  ASSERT_EQ(plain.exitCode, 0);
+  EXPECT_NE(plain.out, ordered.out);
+  EXPECT_NE(plain.out, floyd.out);
+  EXPECT_NE(ordered.out, floyd.out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    const CliResult result = RunCli(c.arguments, scratch);
+    const CliResult expected = RunCli(c.sameAs, scratch);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, expected.out);
+  }
+  // Without its folder, "ordered" is the method, and no picture is left; with it, a picture.
+  const CliResult method = RunCli({"--dither", "ordered"}, scratch);
+  EXPECT_EQ(method.exitCode, 2);
+  EXPECT_EQ(method.err, "tonquil-cli: no picture given\nTry 'tonquil-cli --help'.\n");
+  const CliResult named = RunCli({"--dither", "./ordered"}, scratch);
+  EXPECT_EQ(named.exitCode, 1);
+  EXPECT_EQ(named.err, "tonquil-cli: ./ordered: No such file\n");
+}
+
+// "-" is standard output for --output as for the picture; --line-end lf ends lines as Unix does.
+TEST(CliCommandLine, OutputDashAndLineEndsGoWhereTheySay) {
+  Scratch scratch;
+  SavePicture(WorkedExamplePicture(), scratch / "p.png");
+  WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+  const CliResult dash = RunCli({"--output", "-", "p.png"}, scratch);
+  EXPECT_EQ(dash.exitCode, 0);
+  EXPECT_EQ(dash.out, kWorkedExampleText);
+  EXPECT_FALSE(std::filesystem::exists(scratch / "-"));
+  const CliResult dashFile = RunCli({"--output", "./-", "p.png"}, scratch);
+  EXPECT_EQ(dashFile.exitCode, 0);
+  EXPECT_EQ(ReadBytes(scratch / "-"), kWorkedExampleText);
+
+  const std::string unix = "##++  \n  ++##\n";
+  EXPECT_EQ(RunCli({"--line-end", "lf", "p.png"}, scratch).out, unix);
+  EXPECT_EQ(RunCli({"--line-end=crlf", "p.png"}, scratch).out, kWorkedExampleText);
+  EXPECT_EQ(RunCli({"--line-end", "lf", "--output", "lf.txt", "p.png"}, scratch).exitCode, 0);
+  EXPECT_EQ(ReadBytes(scratch / "lf.txt"), unix);
+  const CliResult toned =
+      RunCli({"--line-end", "lf", "--dither", "--width", "30", "p.png"}, scratch);
+  EXPECT_EQ(toned.out.find('\r'), std::string::npos);
+  EXPECT_EQ(std::count(toned.out.begin(), toned.out.end(), '\n'), 20);
 }
 
 }  // namespace

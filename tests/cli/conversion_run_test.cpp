@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "cli/conversion_run.h"
+#include "cli/table_search.h"
 #include "picture/picture_load_error.h"
 #include "tests/support/level_codes.h"
 #include "tests/support/test_files.h"
@@ -115,6 +117,10 @@ class ConversionRun : public testing::Test {
     before_ = std::filesystem::current_path();
     std::filesystem::current_path(scratch_.path());
     test::WriteFile("grayscale.txt", test::LevelTableText());
+#ifndef _WIN32
+    // No table of the user's running the tests is found instead.
+    setenv("XDG_CONFIG_HOME", (std::filesystem::path(scratch_.path()) / "no-settings").c_str(), 1);
+#endif
   }
   void TearDown() override { std::filesystem::current_path(before_); }
 
@@ -122,7 +128,7 @@ class ConversionRun : public testing::Test {
   std::filesystem::path before_;
 };
 
-TEST_F(ConversionRun, WrongUsageWritesTheProblemAndTheUsageAndLoadsNothing) {
+TEST_F(ConversionRun, WrongUsageWritesTheProblemAndWhereHelpIsAndLoadsNothing) {
   struct Case {
     std::vector<const char*> arguments;
     std::string problem;
@@ -137,7 +143,7 @@ TEST_F(ConversionRun, WrongUsageWritesTheProblemAndTheUsageAndLoadsNothing) {
     SCOPED_TRACE(c.problem);
     FakePlatform platform;
     EXPECT_EQ(RunOn(c.arguments, platform), 2);
-    EXPECT_EQ(platform.err, "tonquil-cli: " + c.problem + "\n" + UsageText());
+    EXPECT_EQ(platform.err, "tonquil-cli: " + c.problem + "\n" + kTryHelp);
     EXPECT_EQ(platform.out, "");
     EXPECT_TRUE(platform.asked.pictures.empty());
   }
@@ -194,10 +200,10 @@ TEST_F(ConversionRun, FailuresWriteOneLineExitOneAndKeepTheOutput) {
        LoadGives::kPicture,
        "tonquil-cli: photo.xyz: Unsupported image format\n",
        {}},
-      // The table is read before the picture; its messages already name the default one.
+      // The table is looked for and read before the picture.
       {{"--output", "art.txt", "photo.png"},
        LoadGives::kPicture,
-       "tonquil-cli: Grayscale.txt open error\n",
+       "tonquil-cli: " + NoTableText() + "\n",
        {},
        true},
       {{"--table", "none.txt", "--output", "art.txt", "photo.png"},

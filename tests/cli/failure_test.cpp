@@ -1,10 +1,15 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <functional>
@@ -53,10 +58,14 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
     bool linuxOnly = false;  // wine on Linux files creates the over-long temporary name itself
   };
   const Case cases[] = {
-      {"missing picture",
-       SetUpWorkedExample,
-       {"missing.png"},
-       "missing.png: Unsupported image format"},
+      {"missing picture", SetUpWorkedExample, {"missing.png"}, "missing.png: No such file"},
+      {"picture is a folder",
+       [](const Scratch& s) {
+         SetUpWorkedExample(s);
+         fs::create_directory(s / "photos.png");
+       },
+       {"photos.png"},
+       "photos.png: Is a folder"},
       {"PNG named .jpg",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -71,21 +80,17 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
        },
        {"--output", "out.txt", "photo.gif"},
        "photo.gif: Unsupported image format"},
-      {"no default table",
-       [](const Scratch& s) { SavePicture(WorkedExamplePicture(), s / "p.png"); },
-       {"p.png"},
-       "Grayscale.txt open error"},
       {"named table missing",
        SetUpWorkedExample,
        {"--table", "codes.txt", "p.png"},
-       "codes.txt: Grayscale.txt open error"},
+       "codes.txt: No such file"},
       {"table is a folder",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
          fs::create_directory(s / "codes");
        },
        {"--table", "codes", "p.png"},
-       "codes: Grayscale.txt open error"},
+       "codes: Is a folder"},
       {"short line in the default table",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -114,7 +119,7 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
       {"output folder missing",
        SetUpWorkedExample,
        {"--output", "nowhere/out.txt", "p.png"},
-       "nowhere/out.txt: Output file open error"},
+       "nowhere/out.txt: No such folder"},
       // Under the size limit a conversion would fail as "Disk Full": the name is refused first.
       {"output name with a part over 255 bytes",
        [](const Scratch& s) {
@@ -122,7 +127,7 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
          SaveLargePicture(s);
        },
        {"--output", std::string(256, 'n'), "big.png"},
-       std::string(256, 'n') + ": Output file open error",
+       std::string(256, 'n') + ": File name too long",
        1000,
        "",
        "",
@@ -133,19 +138,19 @@ TEST(CliFailures, PrintOneLineAndLeaveEveryFileAsItWas) {
          SaveLargePicture(s);
        },
        {"--output", "nowhere/out.txt", "big.png"},
-       "nowhere/out.txt: Output file open error",
+       "nowhere/out.txt: No such folder",
        1000},
       {"output below a file",
        SetUpWorkedExample,
        {"--output", "p.png/out.txt", "p.png"},
-       "p.png/out.txt: Output file open error"},
+       "p.png/out.txt: No such folder"},
       {"output is a folder",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
          fs::create_directory(s / "art");
        },
        {"--output", "art", "p.png"},
-       "art: Output file open error"},
+       "art: Is a folder"},
       {"output held by another writer",
        [](const Scratch& s) {
          SetUpWorkedExample(s);
@@ -312,8 +317,75 @@ TEST(CliFailures, TargetsThatCannotBeReplacedAreRefusedAndKept) {
     settings.fileSizeLimit = 1000;  // a conversion would end in "Disk Full"
     const CliResult result = RunCli({"--output", c.output, "big.png"}, settings);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "tonquil-cli: " + c.output + ": Output file open error\n");
+    // The system's reason, as it says it.
+    EXPECT_EQ(result.err, "tonquil-cli: " + c.output + ": Permission denied\n");
     EXPECT_EQ(scratch.Snapshot(), before);
+  }
+}
+
+// A read-only file system is said as such: a tmpfs mounted read-only, in a mount namespace of a
+// child's own, so nothing outside sees it.
+TEST(CliFailures, AReadOnlyFileSystemIsSaid) {
+  if (DefaultCliBuild() == CliBuild::kWindows) GTEST_SKIP() << "a Linux mount";
+  Scratch scratch;
+  SetUpWorkedExample(scratch);
+  fs::create_directory(scratch / "ro");
+  int said[2];
+  ASSERT_EQ(pipe(said), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(said[0]);
+    std::string answer;
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tonquil-ro", (scratch / "ro").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+      answer = std::string("skip: ") + std::strerror(errno);
+    } else {
+      const CliResult result = RunCli({"--output", "ro/out.txt", "p.png"}, scratch);
+      answer = std::to_string(result.exitCode) + " " + result.err;
+      umount((scratch / "ro").c_str());
+    }
+    if (write(said[1], answer.data(), answer.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(said[1]);
+  std::string answer;
+  char buffer[512];
+  for (ssize_t got; (got = read(said[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, got);
+  close(said[0]);
+  waitpid(child, nullptr, 0);
+  if (answer.starts_with("skip: ")) GTEST_SKIP() << "no read-only mount allowed here: " << answer;
+  EXPECT_EQ(answer, "1 tonquil-cli: ro/out.txt: Read-only file system\n");
+}
+
+// A picture or a table that may not be read says so; as root the CLI runs as nobody, for whom
+// permission bits count.
+TEST(CliFailures, FilesThatMayNotBeReadAreSaidSo) {
+  if (DefaultCliBuild() == CliBuild::kWindows) GTEST_SKIP() << "POSIX permission bits";
+  const std::optional<TestUser> nobody = UnprivilegedUser();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string locked;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"p.png"}, "p.png", "tonquil-cli: p.png: Permission denied\n"},
+      {{"p.png"}, "grayscale.txt", "tonquil-cli: grayscale.txt: Permission denied\n"},
+      {{"table", "check"}, "grayscale.txt", "tonquil-cli: grayscale.txt: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Scratch scratch;
+    SetUpWorkedExample(scratch);
+    if (nobody) scratch.HandTo(nobody->uid, nobody->gid);
+    fs::permissions(scratch / c.locked, fs::perms::none);
+    CliSettings settings = SettingsFor(scratch);
+    settings.user = nobody;
+    const CliResult result = RunCli(c.arguments, settings);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(result.out, "");
   }
 }
 

@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +38,13 @@ TEST(CliStandardStreams, ClosedOnesNeitherSwallowNorMisdirectTheTextArt) {
   };
   const std::string old = "old art\r\n";
   const Case cases[] = {
-      {"standard output closed", kStdout, {"p.png"}, 1, "", "tonquil-cli: Disk Full\n", old},
+      {"standard output closed",
+       kStdout,
+       {"p.png"},
+       1,
+       "",
+       "tonquil-cli: standard output: Closed\n",
+       old},
       {"standard output closed, --output",
        kStdout,
        {"--output", "out.txt", "p.png"},
@@ -111,6 +120,38 @@ TEST(CliStandardStreams, NoFileOfOursTakesTheNumberOfAClosedOne) {
   EXPECT_GE(fifoNumber, 3);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(art.size(), 200u * 402u);
+}
+
+// A reader that has gone is said as such, not as a full disk, when SIGPIPE is ignored (as
+// Python's subprocess leaves it); the text art is larger than a pipe holds.
+TEST(CliStandardStreams, AReaderThatHasGoneIsSaid) {
+  Scratch scratch;
+  QImage picture(200, 200, QImage::Format_RGB32);
+  picture.fill(qRgb(90, 90, 90));
+  SavePicture(picture, scratch / "big.png");
+  WriteBytes(scratch / "grayscale.txt", kWorkedExampleTable);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  const std::string errPath = (scratch.capture() / "stderr").string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(ends[1], 1) < 0 || dup2(err, 2) < 0 || chdir(scratch.work().c_str()) != 0) {
+      _exit(127);
+    }
+    signal(SIGPIPE, SIG_IGN);
+    execl(TONQUIL_CLI_PATH, TONQUIL_CLI_PATH, "big.png", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadBytes(errPath),
+            "tonquil-cli: standard output: Nobody reads it any more (broken pipe)\n");
 }
 
 }  // namespace

@@ -282,7 +282,13 @@ TEST(CliStreamedDecoding, DamagedFilesGiveWhatTheWholePicturePathGives) {
       if (expected) {
         ++decoded;
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.err, "");
+        // A JPEG that libjpeg had to fill in says so in one line of the CLI's own.
+        if (!result.err.empty()) {
+          EXPECT_TRUE(original.name == std::string("photo.jpg") &&
+                      result.err.starts_with("tonquil-cli: photo.jpg: damaged, "))
+              << result.err;
+          EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
+        }
         EXPECT_TRUE(ReadBytes(scratch / "art.txt") == *expected);
       } else {
         ++refused;
@@ -394,7 +400,12 @@ TEST(CliStreamedDecoding, LibraryMessagesNeverReachStandardError) {
     WriteBytes(scratch / c.name, bytes);
     const CliResult result = RunCli({c.name}, scratch);
     if (result.exitCode == 0) {
-      EXPECT_EQ(result.err, "");
+      // At most the CLI's own line saying that the picture was damaged.
+      const std::string damaged = "tonquil-cli: " + std::string(c.name) + ": damaged, ";
+      if (!result.err.empty()) {
+        EXPECT_TRUE(result.err.starts_with(damaged)) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
+      }
     } else {
       EXPECT_EQ(result.exitCode, 1);
       EXPECT_EQ(result.err, "tonquil-cli: " + std::string(c.name) + ": Unsupported image format\n");

@@ -1,7 +1,12 @@
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -187,8 +192,8 @@ TEST(CliTableMake, FontsAndUsageProblemsAreReported) {
       {{"table", "check", "--font", serif, "t.txt"},
        1,
        "tonquil-cli: " + serif + ": not a monospace font"},
-      {{"table", "check", "missing.txt"}, 1, "tonquil-cli: missing.txt: Grayscale.txt open error"},
-      {{"table", "check"}, 1, "tonquil-cli: Grayscale.txt open error"},
+      {{"table", "check", "missing.txt"}, 1, "tonquil-cli: missing.txt: No such file"},
+      {{"table", "check", "notes.ttf/t.txt"}, 1, "tonquil-cli: notes.ttf/t.txt: No such file"},
       {{"table"}, 2, "tonquil-cli: table needs check or make"},
       {{"table", "list"}, 2, "tonquil-cli: table needs check or make, not 'list'"},
       {{"table", "make"}, 2, "tonquil-cli: table make needs --font FONT"},
@@ -237,6 +242,54 @@ TEST(CliTableCheck, FindsCodesOutOfOrderInAFont) {
       << result.out;
   EXPECT_TRUE(result.out.ends_with("%)\nt.txt: 4 levels; a conversion accepts it\n")) << result.out;
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2);
+}
+
+// From a pipe, which gives its bytes once, the findings and the verdict agree.
+TEST(CliTableCheck, ReadsAPipeOnce) {
+  if (DefaultCliBuild() == CliBuild::kWindows) GTEST_SKIP() << "/dev/stdin is Linux's";
+  Scratch scratch;
+  const std::string command = "cd '" + scratch.work().string() +
+                              "' && printf '##\\n#\\n..\\n' | '" TONQUIL_CLI_PATH
+                              "' table check /dev/stdin 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    out.append(buffer, got);
+  }
+  const int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(out,
+            "/dev/stdin:2: the line has 1 byte and a code needs 2 (grayscale.txt format error)\n"
+            "/dev/stdin: a conversion refuses it: grayscale.txt format error\n");
+}
+
+// The range of --levels is one: what the help and the manual page say is what the parser takes,
+// both ends included.
+TEST(CliTableMake, LevelsRangeIsTheSameEverywhere) {
+  Scratch scratch;
+  const auto range = [](const std::string& text, const std::string& before) {
+    std::smatch found;
+    const bool matched =
+        std::regex_search(text, found, std::regex(before + "\\(?([0-9]+) to ([0-9]+)"));
+    EXPECT_TRUE(matched) << before << " in " << text;
+    return matched ? found[1].str() + "-" + found[2].str() : std::string();
+  };
+  const std::string help = RunCli({"--help"}, scratch).out;
+  const std::string refused =
+      RunCli({"table", "make", "--font", FontFile(kMonoFile), "--levels", "0"}, scratch).err;
+  const std::string page = ReadBytes(TONQUIL_CLI_PAGE);
+  const std::string parsed = range(refused, "from ");
+  EXPECT_EQ(range(help, "table of N levels "), parsed);
+  EXPECT_EQ(range(page, "writes, "), parsed);
+  ASSERT_EQ(parsed, "1-256");
+  for (const char* levels : {"1", "256"}) {
+    SCOPED_TRACE(levels);
+    const CliResult made =
+        RunCli({"table", "make", "--font", FontFile(kMonoFile), "--levels", levels}, scratch);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+  }
 }
 
 }  // namespace
