@@ -130,7 +130,8 @@ std::string LineOf(const fs::path& art, std::int64_t width, std::int64_t row) {
 // art in all, which used to be made at once (256 MiB for each source row's repeats).
 TEST(CliScaledSize, ALargeEnlargementStreamsInBoundedMemoryAndTime) {
   constexpr double kMaxSeconds = 60.0;
-  constexpr long kMaxExtraKiB = 32 * 1024;  // above what the program takes to start
+  // Above what the program takes to start: a few MiB, as for any streamed conversion.
+  constexpr long kMaxExtraKiB = 16 * 1024;
   constexpr std::int64_t kWidth = 65535;
   constexpr std::int64_t kHeight = 1024;
   Scratch scratch;
