@@ -20,9 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A refusal reads the picture's header and nothing more: well under a second, however long the
-// conversion it refuses would have taken (tens of seconds). Wine takes longer to start.
-double QuickSeconds() { return DefaultCliBuild() == CliBuild::kWindows ? 10.0 : 1.0; }
+// A refusal reads the picture's header and nothing more: it takes about as long as starting the
+// program (measured beside it, as a sanitizer or wine makes that slow), where the conversion it
+// refuses would take tens of seconds.
+double QuickSeconds(const Scratch& scratch) {
+  const auto began = std::chrono::steady_clock::now();
+  const CliResult version = RunCli({"--version"}, scratch);
+  EXPECT_NE(version.out, "") << "the program did not run";
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() + 2.0;
+}
 
 Rgba Flat(int width, int height, std::uint8_t gray) {
   return {width, height, std::vector<std::uint8_t>(std::size_t(4) * width * height, gray)};
@@ -67,6 +73,7 @@ TEST(CliScaledSize, AComputedSideAbove65535IsRefusedAtOnceAndNothingIsWritten) {
        TooLarge("small.bmp", "--height 50000", "75000 x 50000")},
   };
   const auto before = scratch.Snapshot();
+  const double quick = QuickSeconds(scratch);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     const Timed run = TimedRun(c.arguments, SettingsFor(scratch));
@@ -74,7 +81,7 @@ TEST(CliScaledSize, AComputedSideAbove65535IsRefusedAtOnceAndNothingIsWritten) {
     EXPECT_EQ(run.result.err, c.error);
     EXPECT_EQ(run.result.out, "");
     EXPECT_EQ(scratch.Snapshot(), before);
-    EXPECT_LT(run.seconds, QuickSeconds());
+    EXPECT_LT(run.seconds, quick);
   }
 }
 
@@ -99,6 +106,7 @@ TEST(CliScaledSize, InABatchATooLargePictureFailsAloneWithExitTwoUnlessAnotherFa
        1,
        "tonquil-cli: broken.png: Unsupported image format\n" + wideLine},
   };
+  const double quick = QuickSeconds(scratch);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.errors);
     fs::remove_all(scratch / "out");
@@ -108,7 +116,7 @@ TEST(CliScaledSize, InABatchATooLargePictureFailsAloneWithExitTwoUnlessAnotherFa
     const Timed run = TimedRun(arguments, SettingsFor(scratch));
     EXPECT_EQ(run.result.exitCode, c.exitCode);
     EXPECT_EQ(run.result.err, c.errors);
-    EXPECT_LT(run.seconds, QuickSeconds());
+    EXPECT_LT(run.seconds, quick);
     // small.png: 4 x 2 at height 100 is 200 x 100.
     EXPECT_EQ(ReadBytes(scratch / "out" / "small.txt").size(), std::size_t{100 * (2 * 200 + 2)});
     EXPECT_FALSE(fs::exists(scratch / "out" / "wide.txt"));
