@@ -96,6 +96,26 @@ class SerializedPlatform : public CliPlatform {
   std::mutex mutex_;
 };
 
+// A side worked out from --width or --height alone may come out past what the options allow (a
+// very wide picture given a height): the command asks too much of this picture.
+class TextArtTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The size the picture's text art gets, refused before anything is opened or made at that size.
+PictureSize TargetSize(PictureSize picture, const CliOptions& options) {
+  const PictureSize target = ScaledSize(picture, WidthFor(options, picture), options.height);
+  if (target.width <= kMaxScaledSide && target.height <= kMaxScaledSide) return target;
+  // Fitting a terminal only ever shrinks, so one of the two was given.
+  const std::string given = options.width
+                                ? "--width " + std::to_string(*options.width)
+                                : "--height " + std::to_string(options.height.value_or(0));
+  throw TextArtTooLarge(given + " would make the text art " + std::to_string(target.width) + " x " +
+                        std::to_string(target.height) + "; a side may be at most " +
+                        std::to_string(kMaxScaledSide));
+}
+
 // --jobs N keeps to N threads: a conversion takes a second thread, converting beside its decoding,
 // only where the jobs leave it one. Without --jobs, one picture at a time, on two threads.
 ConvertOn WhereToConvert(const CliOptions& options, std::size_t sideBySide) {
@@ -108,8 +128,7 @@ ConvertOn WhereToConvert(const CliOptions& options, std::size_t sideBySide) {
 GrayRange MeasureRange(const CliOptions& options, PictureFormat format, CliPlatform& platform,
                        ConvertOn where) {
   const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
-  const PictureSize target =
-      ScaledSize(picture->size(), WidthFor(options, picture->size()), options.height);
+  const PictureSize target = TargetSize(picture->size(), options);
   picture->Start(target);
   GrayRange range;
   StripConverter measuring(picture->size(), target, range);
@@ -130,8 +149,7 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
     const GrayRange range =
         options.tone.normalize ? MeasureRange(options, format, platform, where) : GrayRange{};
     const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
-    const PictureSize full = picture->size();
-    const PictureSize target = ScaledSize(full, WidthFor(options, full), options.height);
+    const PictureSize target = TargetSize(picture->size(), options);
     picture->Start(target);
     const auto writeTo = [&](NativeFile file) {
       TextWriter output(file);
@@ -154,6 +172,9 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
     if (const std::string damage = picture->Damage(); !damage.empty()) {
       Fail(platform, shownName, damage.c_str());
     }
+  } catch (const TextArtTooLarge& error) {
+    Fail(platform, shownName, error.what());
+    return kWrongUsage;
   } catch (const PictureLoadError& error) {
     const FileProblem problem = options.pictureName == kStandardInputName
                                     ? FileProblem::kNone
@@ -222,9 +243,11 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
     return ConvertOnePicture(options, levels, platform, WhereToConvert(options, 1));
   }
 
-  // Many pictures: each to its own file; one failing leaves the others to go on.
+  // Many pictures: each to its own file; one failing leaves the others to go on. Exit 2 only
+  // where every failure was a picture too large for the size asked.
   SerializedPlatform serialized(platform);
   std::atomic<bool> anyFailed{false};
+  std::atomic<bool> anyTooLarge{false};
   const int jobs = options.jobs.value_or(1);
   const std::size_t sideBySide =
       std::min<std::size_t>(static_cast<std::size_t>(jobs), options.pictureNames.size());
@@ -233,9 +256,15 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
     CliOptions one = options;
     one.pictureName = options.pictureNames[i];
     one.outputName = OutputNameIn(*options.outputDirectory, one.pictureName);
-    if (ConvertOnePicture(one, levels, serialized, where) != 0) anyFailed = true;
+    const int exitCode = ConvertOnePicture(one, levels, serialized, where);
+    if (exitCode == kWrongUsage) {
+      anyTooLarge = true;
+    } else if (exitCode != 0) {
+      anyFailed = true;
+    }
   });
-  return anyFailed ? kFailed : 0;
+  if (anyFailed) return kFailed;
+  return anyTooLarge ? kWrongUsage : 0;
 }
 
 }  // namespace

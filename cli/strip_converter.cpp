@@ -1,12 +1,15 @@
 #include "cli/strip_converter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/convert_picture.h"
 
 namespace tonquil {
 namespace {
 
 // Scaled rows are converted in batches of about this many pixels, small enough to stay in cache.
-constexpr std::size_t kBatchPixels = 64 * 1024;
+constexpr std::int64_t kBatchPixels = 64 * 1024;
 
 }  // namespace
 
@@ -14,7 +17,8 @@ StripConverter::StripConverter(PictureSize picture, PictureSize target) {
   if (target.width != picture.width || target.height != picture.height) {
     scaler_.emplace(picture, target);
     // Allocated here, so a converting thread never grows it.
-    scaled_.reserve(kBatchPixels + static_cast<std::size_t>(target.width));
+    batchRows_ = std::max<std::int64_t>(1, kBatchPixels / target.width);
+    scaled_.resize(static_cast<std::size_t>(batchRows_ * target.width));
   }
 }
 
@@ -41,22 +45,27 @@ void StripConverter::Pass(PixelView rows) {
   }
 }
 
+void StripConverter::PassBatch() {
+  const std::int64_t width = scaler_->target().width;
+  Pass(PixelView{scaled_.data(), width, batched_, width});
+  batched_ = 0;
+}
+
 void StripConverter::Convert(PixelView strip) {
   if (!scaler_) {
     Pass(strip);
     return;
   }
   const std::int64_t width = scaler_->target().width;
-  const auto flush = [&] {
-    const std::int64_t rows = static_cast<std::int64_t>(scaled_.size()) / width;
-    Pass(PixelView{scaled_.data(), width, rows, width});
-    scaled_.clear();
-  };
+  const auto rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
   for (std::int64_t y = 0; y < strip.height; ++y) {
-    scaler_->AddRow(strip.pixels + y * strip.stride, scaled_);
-    if (scaled_.size() >= kBatchPixels) flush();
+    // An enlarged row may repeat thousands of times: each copy is passed on before the next.
+    for (std::int64_t n = scaler_->AddRow(strip.pixels + y * strip.stride); n > 0; --n) {
+      std::memcpy(scaled_.data() + batched_ * width, scaler_->row(), rowBytes);
+      if (++batched_ == batchRows_) PassBatch();
+    }
   }
-  if (!scaled_.empty()) flush();
+  if (batched_ > 0) PassBatch();
 }
 
 }  // namespace tonquil

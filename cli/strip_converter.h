@@ -28,13 +28,17 @@ class StripConverter {
  private:
   StripConverter(PictureSize picture, PictureSize target);
   void Pass(PixelView rows);
+  void PassBatch();
 
   const GrayLevels* levels_ = nullptr;
   TextWriter* output_ = nullptr;
   GrayRange* range_ = nullptr;
   std::optional<TonedPass> toned_;
   std::optional<AreaScaler> scaler_;
+  // Scaled rows gathered for one pass: batchRows_ at most, batched_ now.
   std::vector<std::uint32_t> scaled_;
+  std::int64_t batchRows_ = 0;
+  std::int64_t batched_ = 0;
 };
 
 }  // namespace tonquil

@@ -56,6 +56,7 @@ AreaScaler::AreaScaler(PictureSize source, PictureSize target) : source_(source)
   tapStart_.push_back(taps_.size());
   const auto sums = static_cast<std::size_t>(3 * target.width);
   rowSums_.resize(sums);
+  row_.resize(static_cast<std::size_t>(target.width));
   if (target.height < source.height) {
     current_.assign(sums, 0);
     next_.assign(sums, 0);
@@ -82,29 +83,30 @@ void AreaScaler::ReduceRow(const std::uint32_t* row) {
   }
 }
 
-void AreaScaler::Emit(const std::uint64_t* sums, std::uint64_t total,
-                      std::vector<std::uint32_t>& out) const {
+void AreaScaler::Emit(const std::uint64_t* sums, std::uint64_t total) {
   const std::uint64_t half = total / 2;
+  std::uint32_t* out = row_.data();
   for (std::int64_t x = 0; x < target_.width; ++x, sums += 3) {
     const auto channel = [&](int i) {
       return static_cast<std::uint32_t>((sums[i] + half) / total);
     };
-    out.push_back(0xFF000000u | channel(2) << 16 | channel(1) << 8 | channel(0));
+    out[x] = 0xFF000000u | channel(2) << 16 | channel(1) << 8 | channel(0);
   }
 }
 
-void AreaScaler::AddRow(const std::uint32_t* row, std::vector<std::uint32_t>& out) {
+std::int64_t AreaScaler::AddRow(const std::uint32_t* row) {
   if (sourceRow_ >= source_.height) throw std::logic_error("more rows than the picture holds");
   const std::int64_t j = sourceRow_++;
   ReduceRow(row);
 
   if (target_.height >= source_.height) {
+    const std::int64_t first = outputRow_;
     while (outputRow_ < target_.height &&
            CentreSource(outputRow_, source_.height, target_.height) == j) {
-      Emit(rowSums_.data(), columnTotal_, out);
       ++outputRow_;
     }
-    return;
+    if (outputRow_ > first) Emit(rowSums_.data(), columnTotal_);
+    return outputRow_ - first;
   }
 
   // A source row falls into at most two output rows: the one being gathered and the next.
@@ -115,12 +117,12 @@ void AreaScaler::AddRow(const std::uint32_t* row, std::vector<std::uint32_t>& ou
     for (std::size_t i = 0; i < into.size(); ++i) into[i] += weight * rowSums_[i];
   }
   const std::int64_t lastOfRow = ((outputRow_ + 1) * source_.height - 1) / target_.height;
-  if (j == lastOfRow) {
-    Emit(current_.data(), columnTotal_ * static_cast<std::uint64_t>(source_.height), out);
-    std::swap(current_, next_);
-    std::fill(next_.begin(), next_.end(), 0);
-    ++outputRow_;
-  }
+  if (j != lastOfRow) return 0;
+  Emit(current_.data(), columnTotal_ * static_cast<std::uint64_t>(source_.height));
+  std::swap(current_, next_);
+  std::fill(next_.begin(), next_.end(), 0);
+  ++outputRow_;
+  return 1;
 }
 
 }  // namespace tonquil

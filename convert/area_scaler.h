@@ -24,9 +24,13 @@ class AreaScaler {
  public:
   AreaScaler(PictureSize source, PictureSize target);
 
-  // Takes the next source row (source.width pixels) and appends every output row it completes
-  // (target.width pixels each) to `out`.
-  void AddRow(const std::uint32_t* row, std::vector<std::uint32_t>& out);
+  // Takes the next source row (source.width pixels) and returns how many output rows it
+  // completes: 0 or 1 where rows shrink, any number where they are enlarged, all of them row().
+  // The caller hands on the repeats one at a time, so memory stays one row whatever the count.
+  std::int64_t AddRow(const std::uint32_t* row);
+
+  // The output row that the last AddRow completed: target.width pixels.
+  const std::uint32_t* row() const { return row_.data(); }
 
   const PictureSize& target() const { return target_; }
 
@@ -37,7 +41,7 @@ class AreaScaler {
   };
 
   void ReduceRow(const std::uint32_t* row);
-  void Emit(const std::uint64_t* sums, std::uint64_t total, std::vector<std::uint32_t>& out) const;
+  void Emit(const std::uint64_t* sums, std::uint64_t total);
 
   PictureSize source_;
   PictureSize target_;
@@ -49,6 +53,7 @@ class AreaScaler {
   // Shrinking rows: the output row being gathered and the next, which a source row may start.
   std::vector<std::uint64_t> current_;
   std::vector<std::uint64_t> next_;
+  std::vector<std::uint32_t> row_;
   std::int64_t sourceRow_ = 0;
   std::int64_t outputRow_ = 0;
 };

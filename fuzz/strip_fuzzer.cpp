@@ -47,7 +47,11 @@ std::vector<std::uint32_t> ScaleRows(const std::uint32_t* pixels, tonquil::Pictu
                                      tonquil::PictureSize to) {
   tonquil::AreaScaler scaler(from, to);
   std::vector<std::uint32_t> out;
-  for (std::int64_t y = 0; y < from.height; ++y) scaler.AddRow(pixels + y * from.width, out);
+  for (std::int64_t y = 0; y < from.height; ++y) {
+    for (std::int64_t n = scaler.AddRow(pixels + y * from.width); n > 0; --n) {
+      out.insert(out.end(), scaler.row(), scaler.row() + to.width);
+    }
+  }
   return out;
 }
 

@@ -263,6 +263,67 @@ TEST_F(ConversionRun, ConvertsThePicturesStripsAtTheTargetSize) {
   }
 }
 
+// A side worked out from one option past 65535 is the command's fault for this picture: one line
+// naming both sides, exit 2, before the picture is started or any output opened. Up to 65535,
+// and down to one pixel, it converts.
+TEST_F(ConversionRun, AComputedSideAbove65535IsRefusedBeforeAnythingStarts) {
+  struct Case {
+    PictureSize picture;
+    std::vector<const char*> arguments;
+    std::string error;  // none: converts at `target`
+    PictureSize target;
+  };
+  const char* const kMost = "; a side may be at most 65535\n";
+  const Case cases[] = {
+      {{65500, 1},
+       {"--height", "100", "--output", "art.txt", "wide.png"},
+       std::string("tonquil-cli: wide.png: --height 100 would make the text art 6550000 x 100") +
+           kMost,
+       {}},
+      {{65500, 1},
+       {"--normalize", "--height", "300", "--output", "art.txt", "wide.png"},
+       std::string("tonquil-cli: wide.png: --height 300 would make the text art 19650000 x 300") +
+           kMost,
+       {}},
+      {{1, 1000},
+       {"--width=200", "--output", "art.txt", "tall.png"},
+       std::string("tonquil-cli: tall.png: --width 200 would make the text art 200 x 200000") +
+           kMost,
+       {}},
+      {{1, 1000},
+       {"--width", "66", "--format", "png", "-"},
+       std::string("tonquil-cli: standard input: --width 66 would make the text art 66 x 66000") +
+           kMost,
+       {}},
+      {{1, 1000}, {"--width", "65", "--output", "art.txt", "tall.png"}, "", {65, 65000}},
+      {{65500, 1}, {"--width", "10", "--output", "art.txt", "wide.png"}, "", {10, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::filesystem::remove("art.txt");
+    FakePlatform platform;
+    platform.Gives(
+        c.picture,
+        std::vector<int>(static_cast<std::size_t>(c.picture.width * c.picture.height), 128));
+    if (!c.error.empty()) {
+      EXPECT_EQ(RunOn(c.arguments, platform), 2);
+      EXPECT_EQ(platform.err, c.error);
+      EXPECT_EQ(platform.out, "");
+      EXPECT_EQ(platform.asked.pictures.size(), 1u);
+      EXPECT_TRUE(platform.asked.starts.empty());
+      EXPECT_FALSE(std::filesystem::exists("art.txt"));
+      continue;
+    }
+    EXPECT_EQ(RunOn(c.arguments, platform), 0);
+    EXPECT_EQ(platform.err, "");
+    ASSERT_EQ(platform.asked.starts.size(), 1u);
+    EXPECT_EQ(platform.asked.starts[0].width, c.target.width);
+    EXPECT_EQ(platform.asked.starts[0].height, c.target.height);
+    const std::string art = test::ReadFile("art.txt");
+    EXPECT_EQ(art.size(), static_cast<std::size_t>((2 * c.target.width + 2) * c.target.height));
+  }
+}
+
 // Normalizing measures the picture in a first reading, so it is loaded twice, both times started
 // at the size it is converted at.
 TEST_F(ConversionRun, NormalizeReadsThePictureTwice) {

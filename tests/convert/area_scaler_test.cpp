@@ -6,10 +6,12 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/plain_readings.h"
+
 namespace tonquil {
 namespace {
 
-using Pixels = std::vector<std::uint32_t>;
+using test::Pixels;
 
 std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return 0xFF000000u | r << 16 | g << 8 | b;
@@ -19,7 +21,11 @@ std::uint32_t Gray(std::uint32_t level) { return Rgb(level, level, level); }
 Pixels Scaled(const Pixels& source, PictureSize from, PictureSize to) {
   AreaScaler scaler(from, to);
   Pixels out;
-  for (std::int64_t y = 0; y < from.height; ++y) scaler.AddRow(source.data() + y * from.width, out);
+  for (std::int64_t y = 0; y < from.height; ++y) {
+    for (std::int64_t n = scaler.AddRow(source.data() + y * from.width); n > 0; --n) {
+      out.insert(out.end(), scaler.row(), scaler.row() + to.width);
+    }
+  }
   return out;
 }
 
@@ -100,34 +106,6 @@ TEST(AreaScaler, SmallExactCases) {
   }
 }
 
-// The rule read plainly: the output pixel's rectangle over the source, each source pixel
-// weighted by the area it shares with it (enlarging a side: the pixel under the centre).
-std::uint32_t ReferencePixel(const Pixels& source, PictureSize from, PictureSize to, std::int64_t x,
-                             std::int64_t y) {
-  const auto weight = [](std::int64_t out, std::int64_t j, std::int64_t src, std::int64_t dst) {
-    if (dst >= src) return static_cast<std::int64_t>((2 * out + 1) * src / (2 * dst) == j);
-    const std::int64_t lo = std::max(out * src, j * dst);
-    const std::int64_t hi = std::min((out + 1) * src, (j + 1) * dst);
-    return std::max<std::int64_t>(0, hi - lo);
-  };
-  std::int64_t sums[3] = {0, 0, 0};
-  std::int64_t total = 0;
-  for (std::int64_t j = 0; j < from.height; ++j) {
-    for (std::int64_t i = 0; i < from.width; ++i) {
-      const std::int64_t w =
-          weight(x, i, from.width, to.width) * weight(y, j, from.height, to.height);
-      const std::uint32_t pixel = source[static_cast<std::size_t>(j * from.width + i)];
-      for (int c = 0; c < 3; ++c) sums[c] += w * ((pixel >> (8 * c)) & 0xFF);
-      total += w;
-    }
-  }
-  std::uint32_t result = 0xFF000000u;
-  for (int c = 0; c < 3; ++c) {
-    result |= static_cast<std::uint32_t>((2 * sums[c] + total) / (2 * total)) << (8 * c);
-  }
-  return result;
-}
-
 TEST(AreaScaler, AgreesWithAPlainReadingOfTheRuleOnRandomPictures) {
   std::mt19937 random(20261216);
   std::uniform_int_distribution<int> side(1, 17);
@@ -142,7 +120,7 @@ TEST(AreaScaler, AgreesWithAPlainReadingOfTheRuleOnRandomPictures) {
     for (std::int64_t y = 0; y < to.height; ++y) {
       for (std::int64_t x = 0; x < to.width; ++x) {
         ASSERT_EQ(out[static_cast<std::size_t>(y * to.width + x)],
-                  ReferencePixel(source, from, to, x, y))
+                  test::PlainScaledPixel(source, from, to, x, y))
             << from.width << "x" << from.height << " to " << to.width << "x" << to.height << " at "
             << x << "," << y;
       }
@@ -156,6 +134,11 @@ TEST(AreaScaler, ExtremeRatiosStayExact) {
   wide[0] = Gray(0);
   EXPECT_EQ(Scaled(wide, {65535, 1}, {1, 1}), Pixels{Gray(255)});
   EXPECT_EQ(Scaled({Gray(3)}, {1, 1}, {65535, 1}), Pixels(65535, Gray(3)));
+  // One source row completes every row of a tall enlargement: made once, counted 65535 times.
+  AreaScaler tall({1, 1}, {2, 65535});
+  const std::uint32_t pixel = Gray(9);
+  EXPECT_EQ(tall.AddRow(&pixel), 65535);
+  EXPECT_EQ(Pixels(tall.row(), tall.row() + 2), Pixels(2, Gray(9)));
 }
 
 }  // namespace
