@@ -167,9 +167,8 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
   return anyFailed ? kFailed : 0;
 }
 
-}  // namespace
-
-int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
+// The run whatever it is, a table command or a conversion; its errors reach RunCli's one catch.
+int Run(std::span<const char* const> arguments, CliPlatform& platform) {
   if (!arguments.empty() && std::string_view(arguments.front()) == "table") {
     return RunTableCommand(arguments.subspan(1), platform);
   }
@@ -192,9 +191,14 @@ int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
     return WrongUsage(
         platform, "--format '" + *commandLine.options.format + "' is none of the extensions below");
   }
+  return Convert(commandLine.options, platform);
+}
 
+}  // namespace
+
+int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
   try {
-    return Convert(commandLine.options, platform);
+    return Run(arguments, platform);
   } catch (const IoError& error) {
     return Fail(platform, error.fileName(), error.what());
   } catch (const FatalError& error) {
