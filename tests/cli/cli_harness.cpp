@@ -312,6 +312,11 @@ void FedInput::Write(std::string_view bytes) {
   }
 }
 
+void FedInput::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
 bool AwaitFileStartingWith(const Scratch& scratch, const std::string& prefix) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < deadline) {
