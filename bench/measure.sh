@@ -1,6 +1,20 @@
 # shellcheck shell=bash
 # Shell helpers the benchmarks share; sourced, not run.
 
+# Runs the calling script again on cores 0 and 1 of a machine with more, so that every process it
+# starts, baselines included, keeps to the same two cores: call as keep_to_two_cores "$@".
+keep_to_two_cores() {
+  if [[ -z ${TONQUIL_BENCH_PINNED:-} ]] && (($(nproc) > 2)) && command -v taskset >/dev/null; then
+    export TONQUIL_BENCH_PINNED=1
+    exec taskset -c 0,1 bash "$0" "$@"
+  fi
+}
+
+# "2 of 8 cores": the cores this script runs on, of the machine's.
+cores_used() {
+  echo "$(nproc) of $(nproc --all) cores"
+}
+
 # The median of the numbers on standard input, one a line.
 median() {
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

@@ -7,7 +7,8 @@
 #   (d) tonquil-cli's peak resident memory on that JPEG, the same picture as PNG, and a
 #       16000 x 16000 JPEG, against 6 MiB
 # The commands of each pair alternate, so a change of machine load falls on both; every figure is
-# the median of RUNS runs (default 5).
+# the median of RUNS runs (default 5). On a machine of more than two cores the whole script keeps
+# to cores 0 and 1 (taskset).
 #
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/cli-release, configured as Release if new)
 # Needs: cmake, ninja, djpeg (libjpeg-turbo-progs), GNU time (/usr/bin/time).
@@ -15,6 +16,8 @@ set -euo pipefail
 export LC_ALL=C
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$source_dir/bench/measure.sh"
+keep_to_two_cores "$@"
 build_dir=${1:-$source_dir/build/cli-release}
 runs=${RUNS:-5}
 width=${WIDTH:-6000}
@@ -40,12 +43,10 @@ trap 'rm -rf "$work"' EXIT
 cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
 cd "$work"
 
-source "$source_dir/bench/measure.sh"
-
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "pictures: ${width}x${height} JPEG $(stat -c %s photo.jpg) bytes, PNG $(stat -c %s photo.png) bytes;" \
-  "${huge}x${huge} JPEG $(stat -c %s huge.jpg) bytes; $runs runs each"
+  "${huge}x${huge} JPEG $(stat -c %s huge.jpg) bytes; $runs runs each, on $(cores_used)"
 
 # Warm the page cache and the dynamic loader before timing.
 djpeg -outfile /dev/null photo.jpg

@@ -2,20 +2,23 @@
 # Measures what tonquil-cli's options beyond the plain conversion cost, against the plain run timed
 # in the same loop:
 #   (a) --dither (Floyd-Steinberg) and --dither=ordered on a 6000 x 4000 JPEG  vs  no option
-#   (b) peak resident memory of (a)'s runs
+#   (b) peak resident memory of each of (a)'s three commands
 #   (c) --output-dir with --jobs 2 over COUNT pictures (default 20, 1500 x 1000 JPEGs)
 #       vs  --jobs 1 over the same, and vs no --jobs (one at a time on two threads)
 # The commands of each group alternate, so a change of machine load falls on all; every figure is
 # the median of RUNS runs (default 5). Beside wall time, (a) and (c) give the processor time (user
-# and system) the runs took, which a busy machine disturbs less. The runs keep to two cores, on a
-# machine with more, and each writes into a new folder: replacing the files of the run just before
-# would also time the disk, which must finish writing them out before it can free them.
+# and system) the runs took, which a busy machine disturbs less. On a machine of more than two
+# cores the whole script keeps to cores 0 and 1 (taskset). Each run writes into a new folder:
+# replacing the files of the run just before would also time the disk, which must finish writing
+# them out before it can free them.
 #
 # Usage: bench/tone_and_batch.sh [BUILD_DIR]   (default: build/cli-release, as bench/run.sh)
 set -euo pipefail
 export LC_ALL=C
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$source_dir/bench/measure.sh"
+keep_to_two_cores "$@"
 build_dir=${1:-$source_dir/build/cli-release}
 runs=${RUNS:-5}
 count=${COUNT:-20}
@@ -38,7 +41,6 @@ done
 cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
 cd "$work"
 
-source "$source_dir/bench/measure.sh"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # Wall and processor seconds of one run, as "WALL CPU": the wall time from the shell's clock, as
@@ -48,10 +50,6 @@ times_of() {
   /usr/bin/time -f "%U %S" -o "$work/times" "$@" >/dev/null
   awk -v a="$start" -v b="$EPOCHREALTIME" 'END { printf "%.4f %s\n", b - a, $1 + $2 }' "$work/times"
 }
-
-pin=()
-if (($(nproc) > 2)) && command -v taskset >/dev/null; then pin=(taskset -c "0,1"); fi
-cores=$("${pin[@]}" nproc)
 
 "$cli" --output art.txt photo.jpg
 declare -A wall cpu
@@ -67,7 +65,7 @@ for ((run = 0; run < runs; run++)); do
       two) command=("$cli" --output-dir out --jobs 2 many/*.jpg) ;;
     esac
     rm -rf out && mkdir out
-    read -r w c < <(times_of "${pin[@]}" "${command[@]}")
+    read -r w c < <(times_of "${command[@]}")
     wall[$name]+="$w "
     cpu[$name]+="$c "
   done
@@ -84,6 +82,9 @@ echo "    processor: plain ${pc}s, --dither ${fc}s ($(ratio "$fc" "$pc") x)," \
   "--dither=ordered ${oc}s ($(ratio "$oc" "$pc") x)"
 rss_plain=$(time_field "Maximum resident set size" "$cli" --output art.txt photo.jpg)
 rss_fs=$(time_field "Maximum resident set size" "$cli" --dither --output art.txt photo.jpg)
-echo "(b) peak memory: plain ${rss_plain} KiB, --dither ${rss_fs} KiB"
-echo "(c) $count pictures 1500x1000 on $cores of $(nproc) cores: --jobs 1 ${j1}s, --jobs 2 ${j2}s" \
-  "($(ratio "$j1" "$j2") x faster); without --jobs ${j0}s (--jobs 2 $(ratio "$j0" "$j2") x faster)"
+rss_ordered=$(time_field "Maximum resident set size" "$cli" --dither=ordered --output art.txt photo.jpg)
+echo "(b) peak memory: plain ${rss_plain} KiB, --dither ${rss_fs} KiB," \
+  "--dither=ordered ${rss_ordered} KiB"
+echo "(c) $count pictures 1500x1000 on $(cores_used): --jobs 1 ${j1}s, --jobs 2 ${j2}s" \
+  "($(ratio "$j1" "$j2") x faster); without --jobs ${j0}s (--jobs 2 $(ratio "$j0" "$j2") x faster," \
+  "no --jobs $(ratio "$j1" "$j0") x faster than --jobs 1)"

@@ -4,13 +4,16 @@
 # resident memory of each, beside wine's own cost (tonquil-cli.exe --version) measured in the
 # same run; then the peak memory of both on a 16000 x 16000 JPEG. Both are Release builds without
 # the window. A wineserver runs for the whole measurement, so wine's start-up is the only overhead
-# left in its figures, and --version shows how much that is.
+# left in its figures, and --version shows how much that is. On a machine of more than two cores
+# the whole script keeps to cores 0 and 1 (taskset).
 #
 # Usage: bench/windows.sh   (builds build/cli-release and build/windows-x64-release as needed)
 set -euo pipefail
 export LC_ALL=C
 
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$source_dir/bench/measure.sh"
+keep_to_two_cores "$@"
 linux_build=$source_dir/build/cli-release
 windows_build=$source_dir/build/windows-x64-release
 runs=${RUNS:-5}
@@ -40,7 +43,6 @@ setsid -w wineboot -i </dev/null >/dev/null 2>&1
 cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
 cd "$work"
 
-source "$source_dir/bench/measure.sh"
 peak_kib() { time_field "Maximum resident set size" "$@"; }
 
 linux=("$linux_build/bin/tonquil-cli" photo.jpg)
@@ -64,8 +66,8 @@ start_peak=$(peak_kib "${start[@]}")
 linux_huge=$(peak_kib "$linux_build/bin/tonquil-cli" huge.jpg)
 windows_huge=$(peak_kib wine "$windows_build/bin/tonquil-cli.exe" huge.jpg)
 awk -v l="$linux_median" -v w="$windows_median" -v s="$start_median" -v lp="$linux_peak" \
-  -v wp="$windows_peak" -v sp="$start_peak" -v lh="$linux_huge" -v wh="$windows_huge" -v n="$runs" 'BEGIN {
-  printf "6000x4000 JPEG, median of %d runs\n", n
+  -v wp="$windows_peak" -v sp="$start_peak" -v lh="$linux_huge" -v wh="$windows_huge" -v n="$runs" -v cores="$(cores_used)" 'BEGIN {
+  printf "6000x4000 JPEG, median of %d runs on %s\n", n, cores
   printf "  Linux tonquil-cli:                     %.3f s, peak %.1f MiB\n", l, lp / 1024
   printf "  tonquil-cli.exe --version under wine:  %.3f s, peak %.1f MiB\n", s, sp / 1024
   printf "  tonquil-cli.exe under wine64:          %.3f s, peak %.1f MiB\n", w, wp / 1024

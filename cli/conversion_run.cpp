@@ -267,9 +267,8 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
   return anyTooLarge ? kWrongUsage : 0;
 }
 
-}  // namespace
-
-int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
+// The run whatever it is, a table command or a conversion; its errors reach RunCli's one catch.
+int Run(std::span<const char* const> arguments, CliPlatform& platform) {
   if (!arguments.empty() && std::string_view(arguments.front()) == "table") {
     return RunTableCommand(arguments.subspan(1), platform);
   }
@@ -292,7 +291,6 @@ int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
     return WrongUsage(
         platform, "--format '" + *commandLine.options.format + "' is none of the extensions below");
   }
-
   CliOptions& options = commandLine.options;
   if (!options.tableGiven) {
     const std::optional<std::string> table = FindTable();
@@ -307,8 +305,14 @@ int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
     }
   }
 
+  return Convert(options, platform);
+}
+
+}  // namespace
+
+int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
   try {
-    return Convert(options, platform);
+    return Run(arguments, platform);
   } catch (const IoError& error) {
     return FailWriting(platform, error);
   } catch (const FatalError& error) {

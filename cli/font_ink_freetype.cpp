@@ -1,9 +1,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -18,6 +21,15 @@ namespace {
 
 // Large enough that rounding at the glyph edges is a small part of each measure.
 constexpr FT_UInt kPixelSize = 64;
+// A real font's cell and glyphs stay within a few ems; a crafted one may claim any size. Eight ems
+// a side keeps the cell within 1 MiB and every glyph within 256 KiB.
+constexpr std::int64_t kLargestSide = 8 * std::int64_t{kPixelSize};
+
+// 26.6 fixed point to whole pixels, rounded; nullopt outside what a real font can need.
+std::optional<int> Pixels(std::int64_t value) {
+  if (value < -kLargestSide * 64 || value > kLargestSide * 64) return std::nullopt;
+  return static_cast<int>((value + 32) >> 6);
+}
 
 #ifdef TONQUIL_FONTCONFIG
 std::string Lower(std::string text) {
@@ -57,6 +69,20 @@ std::optional<std::string> FileOfFontNamed(const std::string& name) {
 }
 #endif
 
+constexpr char kCellTooLarge[] = "its cell is absurdly large (more than 8 ems a side)";
+
+std::string TooLarge(unsigned char byte) {
+  return std::string("its glyph of '") + static_cast<char>(byte) +
+         "' is absurdly large (more than 8 ems from its origin)";
+}
+
+// FreeType short of memory is not a fault of the font: a glyph it could not load must not count
+// as blank, nor the font as unreadable.
+bool Succeeded(FT_Error error) {
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  return error == 0;
+}
+
 struct Glyph {
   int left = 0;  // from the pen position
   int top = 0;   // rows above the baseline
@@ -89,19 +115,36 @@ struct FontInk::Engine {
     glyph.emplace();
     const bool printable = byte >= 0x20 && byte < 0x7F;
     const FT_UInt index = printable ? FT_Get_Char_Index(face, byte) : 0;
-    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
+    if (index == 0 || !Succeeded(FT_Load_Glyph(face, index, FT_LOAD_TARGET_NORMAL))) {
       return *glyph;  // nothing drawn
     }
+    // Its size is checked before FreeType allocates the bitmap for it.
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_BBox box;
+      FT_Outline_Get_CBox(&face->glyph->outline, &box);
+      if (!Pixels(box.xMin) || !Pixels(box.xMax) || !Pixels(box.yMin) || !Pixels(box.yMax)) {
+        throw FontError(TooLarge(byte));
+      }
+    }
+    if (!Succeeded(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))) return *glyph;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return *glyph;
+    // An embedded bitmap comes as it is: checked here.
+    if (bitmap.width > kLargestSide || bitmap.rows > kLargestSide ||
+        std::abs(std::int64_t{face->glyph->bitmap_left}) > kLargestSide ||
+        std::abs(std::int64_t{face->glyph->bitmap_top}) > kLargestSide) {
+      throw FontError(TooLarge(byte));
+    }
     glyph->left = face->glyph->bitmap_left;
     glyph->top = face->glyph->bitmap_top;
     glyph->width = static_cast<int>(bitmap.width);
     glyph->rows = static_cast<int>(bitmap.rows);
-    glyph->coverage.resize(static_cast<std::size_t>(glyph->width * glyph->rows));
+    glyph->coverage.resize(static_cast<std::size_t>(glyph->width) *
+                           static_cast<std::size_t>(glyph->rows));
     for (int y = 0; y < glyph->rows; ++y) {
       const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-      std::copy(row, row + glyph->width, glyph->coverage.begin() + y * glyph->width);
+      std::copy(row, row + glyph->width,
+                glyph->coverage.begin() + std::ptrdiff_t{y} * glyph->width);
       for (int x = 0; x < glyph->width; ++x) glyph->total += row[x];
     }
     return *glyph;
@@ -121,20 +164,31 @@ FontInk::FontInk(const std::string& font) : engine_(std::make_unique<Engine>()) 
 #endif
   }
   engine_->file = file;
-  if (FT_Init_FreeType(&engine_->library) != 0) throw FontError("cannot start the font engine");
-  if (FT_New_Face(engine_->library, file.c_str(), 0, &engine_->face) != 0) {
+  if (!Succeeded(FT_Init_FreeType(&engine_->library))) {
+    throw FontError("cannot start the font engine");
+  }
+  if (!Succeeded(FT_New_Face(engine_->library, file.c_str(), 0, &engine_->face))) {
     throw FontError("not a font that can be read");
   }
   FT_Face face = engine_->face;
   if (!FT_IS_FIXED_WIDTH(face) || !FT_IS_SCALABLE(face)) throw FontError("not a monospace font");
-  if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) throw FontError("not a font that can be read");
-  if (FT_Load_Char(face, 'M', FT_LOAD_DEFAULT) != 0) throw FontError("not a font that can be read");
-  engine_->advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
-  engine_->ascender = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
-  engine_->height =
-      static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender + 32) >> 6);
+  if (!Succeeded(FT_Set_Pixel_Sizes(face, 0, kPixelSize)) ||
+      !Succeeded(FT_Load_Char(face, 'M', FT_LOAD_DEFAULT))) {
+    throw FontError("not a font that can be read");
+  }
+  // FT_Pos is 32 bits on Windows: the height is worked out in 64.
+  const FT_Size_Metrics& metrics = face->size->metrics;
+  const std::optional<int> advance = Pixels(face->glyph->advance.x);
+  const std::optional<int> ascender = Pixels(metrics.ascender);
+  const std::optional<int> height =
+      Pixels(std::int64_t{metrics.ascender} - std::int64_t{metrics.descender});
+  if (!advance || !ascender || !height) throw FontError(kCellTooLarge);
+  engine_->advance = *advance;
+  engine_->ascender = *ascender;
+  engine_->height = *height;
   if (engine_->advance <= 0 || engine_->height <= 0) throw FontError("not a monospace font");
-  engine_->cell.resize(static_cast<std::size_t>(2 * engine_->advance * engine_->height));
+  engine_->cell.resize(static_cast<std::size_t>(2 * engine_->advance) *
+                       static_cast<std::size_t>(engine_->height));
 }
 
 FontInk::~FontInk() = default;
@@ -172,6 +226,7 @@ double FontInk::Ink(std::array<char, 2> code) {
       for (int x = 0; x < glyph.width; ++x) {
         const int cellX = left + x;
         if (cellX < 0 || cellX >= width) continue;
+        // Every side is bounded (kLargestSide), so these products fit.
         std::uint16_t& at = engine.cell[static_cast<std::size_t>(cellY * width + cellX)];
         at = static_cast<std::uint16_t>(
             std::min(255, at + glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)]));

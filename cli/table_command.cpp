@@ -122,8 +122,6 @@ int Check(const TableOptions& options, CliPlatform& platform) {
     if (problem != FileProblem::kNone)
       return Fail(platform, fileName, FileProblemText(problem, ""));
     return Fail(platform, fileName == kGrayTableFileName ? std::string() : fileName, error.what());
-  } catch (const IoError& error) {
-    return Fail(platform, error.fileName(), error.what());
   }
   std::string report;
   for (const std::string& finding : check.findings) report += finding + "\n";
@@ -172,17 +170,12 @@ int Make(const TableOptions& options, CliPlatform& platform) {
   if (!options.tableName) {
     return platform.WriteOutput(text) ? 0 : Fail(platform, std::string(), "cannot write the table");
   }
-  try {
-    WriteOutputFile(*options.tableName, [&](NativeFile file) {
-      TextWriter output(file);
-      output.Write(text.data(), text.size());
-      output.Close();
-    });
-  } catch (const IoError& error) {
-    return Fail(platform, error.fileName(), error.what());
-  } catch (const FatalError& error) {
-    return Fail(platform, error.fileName(), error.what());
-  }
+  // A failure here reaches the run's one catch, which names the file.
+  WriteOutputFile(*options.tableName, [&](NativeFile file) {
+    TextWriter output(file);
+    output.Write(text.data(), text.size());
+    output.Close();
+  });
   return 0;
 }
 

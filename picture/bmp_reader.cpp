@@ -329,15 +329,20 @@ RgbPicture ReadBmp(ByteSource& source) {
     return {};
   }
   // A file shorter than its size field says is cut off or lies about itself.
+  const std::int64_t sizeField = Little32(fileHeader.data() + 2);
   const std::int64_t remaining = in.Remaining();
-  if (remaining >= 0 && Little32(fileHeader.data() + 2) > kFileHeaderSize + remaining) return {};
+  if (remaining >= 0 && sizeField > kFileHeaderSize + remaining) return {};
   const std::int64_t dataOffset = Little32(fileHeader.data() + 10);
   Dib dib;
   if (!ReadHeader(in, false, dataOffset, dib)) return {};
   // The rows start at the data offset, unless it points back into what was read.
   const std::int64_t gap = dataOffset - in.Position();
   if (gap > 0 && !in.Skip(gap)) return {};
-  return ReadRows(in, dib, false);
+  RgbPicture picture = ReadRows(in, dib, false);
+  // A pipe's size is known only at its end: the bytes that the size field claims must follow, as
+  // they must be in a file.
+  if (!picture.IsNull() && remaining < 0 && !in.Skip(sizeField - in.Position())) return {};
+  return picture;
 }
 
 RgbPicture ReadIconBmp(std::span<const std::uint8_t> image) {

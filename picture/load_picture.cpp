@@ -57,9 +57,10 @@ RgbPicture DecodeBytes(std::span<const std::uint8_t> bytes, PictureFormat format
 // The file's bytes from where the source stands; nothing is allocated past what it holds.
 std::vector<std::uint8_t> ReadAll(ByteSource& source) {
   std::vector<std::uint8_t> bytes;
-  const std::int64_t known = source.Remaining();
-  if (known > 0) bytes.reserve(static_cast<std::size_t>(known));
   constexpr std::int64_t kBlock = 64 * 1024;
+  // Room for the last read, which finds the end: growing past a file's size would double it.
+  const std::int64_t known = source.Remaining();
+  if (known > 0) bytes.reserve(static_cast<std::size_t>(known + kBlock));
   for (;;) {
     const std::size_t used = bytes.size();
     bytes.resize(used + kBlock);

@@ -2,9 +2,11 @@
 // window used it, so the pixels and the damaged-file results stayed the same.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "convert/over_white.h"
 #include "picture/picture_limits.h"
@@ -31,6 +33,11 @@ struct ReadState {
   InputStream* input;
   bool readingEnd = false;
   bool outOfMemory = false;
+  // libpng asks for each chunk's length, data and CRC apart: a file of countless small chunks
+  // would take a system call for each.
+  std::vector<png_byte> block = std::vector<png_byte>(64 * 1024);
+  std::size_t next = 0;
+  std::size_t end = 0;
 };
 
 // libpng says so in these words when an allocation fails.
@@ -47,9 +54,15 @@ extern "C" void PngReadData(png_structp png, png_bytep data, png_size_t length) 
   auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
   std::size_t done = 0;
   while (done < length) {
-    const std::size_t got = state->input->Read(data + done, length - done);
-    if (got == 0) break;
-    done += got;
+    if (state->next == state->end) {
+      state->next = 0;
+      state->end = state->input->Read(state->block.data(), state->block.size());
+      if (state->end == 0) break;
+    }
+    const std::size_t part = std::min(length - done, state->end - state->next);
+    std::memcpy(data + done, state->block.data() + state->next, part);
+    state->next += part;
+    done += part;
   }
   if (done == length) return;
   if (state->readingEnd && length == 4) {

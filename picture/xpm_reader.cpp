@@ -1,5 +1,6 @@
 #include "picture/xpm_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <span>
@@ -46,45 +47,79 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// The strings of a C (XPM3, XPM1) or Lisp array from `text` on: every string literal up to the
-// array's end, comments skipped (C's, or Lisp's ';' to the end of the line).
-std::optional<std::vector<std::string_view>> QuotedStrings(std::string_view text, bool lisp) {
-  std::vector<std::string_view> strings;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!lisp && text.compare(i, 2, "/*") == 0) {
-      const std::size_t end = text.find("*/", i + 2);
-      if (end == std::string_view::npos) return std::nullopt;
-      i = end + 2;
-    } else if ((!lisp && text.compare(i, 2, "//") == 0) || (lisp && text[i] == ';')) {
-      i = text.find('\n', i);
-    } else if (text[i] == '"') {
-      const std::size_t end = text.find('"', i + 1);
-      if (end == std::string_view::npos) return std::nullopt;
-      strings.push_back(text.substr(i + 1, end - i - 1));
-      i = end + 1;
-    } else if (text[i] == (lisp ? ')' : '}')) {
-      return strings;
-    } else {
-      ++i;
-    }
+// The strings of a C (XPM3, XPM1) or Lisp array, or XPM2's lines, handed out one at a time:
+// nothing is kept, so a file of countless strings costs no memory beyond its picture.
+class XpmStrings {
+ public:
+  enum class Form { kC, kLisp, kLines };
+  XpmStrings(std::string_view text, Form form) : text_(text), form_(form) {
+    // XPM2's strings are the lines after the "! XPM2" line.
+    if (form_ == Form::kLines) text_.remove_prefix(std::min(text_.size(), text_.find('\n') + 1));
   }
-  return strings;
-}
 
-// XPM2's lines after the "! XPM2" line; lines that start with '!' are comments.
-std::vector<std::string_view> Xpm2Strings(std::string_view text) {
-  std::vector<std::string_view> lines;
-  text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.size(), text.find('\n'));
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.starts_with('!')) lines.push_back(line);
-    text.remove_prefix(std::min(text.size(), end + 1));
+  // The next string; nullopt at the end of the array, or where it breaks off (then broken()).
+  std::optional<std::string_view> Next() {
+    return form_ == Form::kLines ? NextLine() : NextQuoted();
   }
-  return lines;
-}
+  // True when the array breaks off inside a string or a comment.
+  bool broken() const { return broken_; }
+
+  // True when the array holds no string after those handed out and is not broken.
+  bool EndsCleanly() {
+    while (Next()) {
+    }
+    return !broken_;
+  }
+
+ private:
+  // Comments are skipped: C's, or Lisp's ';' to the end of the line.
+  std::optional<std::string_view> NextQuoted() {
+    const bool lisp = form_ == Form::kLisp;
+    while (at_ < text_.size()) {
+      if (!lisp && text_.compare(at_, 2, "/*") == 0) {
+        const std::size_t end = text_.find("*/", at_ + 2);
+        if (end == std::string_view::npos) return BreaksOff();
+        at_ = end + 2;
+      } else if ((!lisp && text_.compare(at_, 2, "//") == 0) || (lisp && text_[at_] == ';')) {
+        at_ = text_.find('\n', at_);
+      } else if (text_[at_] == '"') {
+        const std::size_t end = text_.find('"', at_ + 1);
+        if (end == std::string_view::npos) return BreaksOff();
+        const std::string_view string = text_.substr(at_ + 1, end - at_ - 1);
+        at_ = end + 1;
+        return string;
+      } else if (text_[at_] == (lisp ? ')' : '}')) {
+        at_ = text_.size();
+      } else {
+        ++at_;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Lines that start with '!' are comments.
+  std::optional<std::string_view> NextLine() {
+    while (at_ < text_.size()) {
+      const std::size_t end = std::min(text_.size(), text_.find('\n', at_));
+      std::string_view line = text_.substr(at_, end - at_);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      at_ = std::min(text_.size(), end + 1);
+      if (!line.starts_with('!')) return line;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string_view> BreaksOff() {
+    broken_ = true;
+    at_ = text_.size();
+    return std::nullopt;
+  }
+
+  std::string_view text_;
+  Form form_;
+  std::size_t at_ = 0;
+  bool broken_ = false;
+};
 
 std::optional<int> Number(std::string_view word) {
   int value = 0;
@@ -212,32 +247,32 @@ bool HeaderFits(const XpmHeader& header, std::size_t fileSize) {
          header.height <= size / (cpp * header.width);
 }
 
-using ColourEntry = std::pair<std::string_view, std::uint32_t>;
-
-// The picture of `rows` (at least header.height of them) in the colours given.
-RgbPicture Assemble(const XpmHeader& header, const std::vector<ColourEntry>& colours,
-                    std::span<const std::string_view> rows) {
-  const auto cpp = static_cast<std::size_t>(header.charsPerPixel);
-  const auto height = static_cast<std::size_t>(header.height);
-  if (colours.size() != static_cast<std::size_t>(header.colours) || rows.size() < height) return {};
-  const std::size_t rowChars = static_cast<std::size_t>(header.width) * cpp;
-  for (std::size_t y = 0; y < height; ++y) {
-    if (rows[y].size() < rowChars) return {};
-  }
-  ColourMap map(header.charsPerPixel);
+// The picture's colours as the map holds them, and whether one of them is None.
+struct Colours {
+  explicit Colours(int charsPerPixel) : map(charsPerPixel) {}
+  ColourMap map;
   bool transparent = false;
-  for (const auto& [chars, colour] : colours) {
-    if (chars.size() != cpp) return {};
-    transparent = transparent || colour == kTransparent;
-    map.Add(chars, colour);
-  }
-  RgbPicture picture = AllocatePicture(header.width, header.height);
-  picture.hasAlpha = transparent;
+};
+
+// The picture from its rows, the next header.height strings of `rows`, which must hold them all
+// and end cleanly after them. Every row is checked before the picture is allocated.
+RgbPicture ReadRows(const XpmHeader& header, const Colours& colours, const XpmStrings& rows) {
+  const auto cpp = static_cast<std::size_t>(header.charsPerPixel);
+  const std::size_t rowChars = static_cast<std::size_t>(header.width) * cpp;
+  XpmStrings checking = rows;
   for (int y = 0; y < header.height; ++y) {
-    const std::string_view row = rows[static_cast<std::size_t>(y)];
+    const std::optional<std::string_view> row = checking.Next();
+    if (!row || row->size() < rowChars) return {};
+  }
+  if (!checking.EndsCleanly()) return {};
+  XpmStrings reading = rows;
+  RgbPicture picture = AllocatePicture(header.width, header.height);
+  picture.hasAlpha = colours.transparent;
+  for (int y = 0; y < header.height; ++y) {
+    const std::string_view row = *reading.Next();
     std::uint32_t* out = picture.Row(y);
     for (int x = 0; x < header.width; ++x) {
-      const auto colour = map.Find(row.substr(static_cast<std::size_t>(x) * cpp, cpp));
+      const auto colour = colours.map.Find(row.substr(static_cast<std::size_t>(x) * cpp, cpp));
       if (!colour) return {};
       out[x] = *colour;
     }
@@ -247,9 +282,10 @@ RgbPicture Assemble(const XpmHeader& header, const std::vector<ColourEntry>& col
 
 // XPM3, XPM2 and Lisp: a string of values, one per colour (its characters, then keys and
 // values), one per row.
-RgbPicture ReadStrings(const std::vector<std::string_view>& strings, std::size_t fileSize) {
-  if (strings.empty()) return {};
-  const std::vector<std::string_view> values = Words(strings[0]);
+RgbPicture ReadStrings(XpmStrings strings, std::size_t fileSize) {
+  const std::optional<std::string_view> first = strings.Next();
+  if (!first) return {};
+  const std::vector<std::string_view> values = Words(*first);
   if (values.size() < 4) return {};
   const auto width = Number(values[0]);
   const auto height = Number(values[1]);
@@ -258,19 +294,17 @@ RgbPicture ReadStrings(const std::vector<std::string_view>& strings, std::size_t
   if (!width || !height || !colourCount || !charsPerPixel) return {};
   const XpmHeader header{*width, *height, *colourCount, *charsPerPixel};
   if (!HeaderFits(header, fileSize)) return {};
-  const auto count = static_cast<std::size_t>(header.colours);
   const auto cpp = static_cast<std::size_t>(header.charsPerPixel);
-  if (strings.size() - 1 < count) return {};
-  std::vector<ColourEntry> colours;
-  colours.reserve(count);
-  for (std::size_t i = 1; i <= count; ++i) {
-    const std::string_view line = strings[i];
-    if (line.size() < cpp) return {};
-    const auto colour = LineColour(line.substr(cpp));
+  Colours colours(header.charsPerPixel);
+  for (int i = 0; i < header.colours; ++i) {
+    const std::optional<std::string_view> line = strings.Next();
+    if (!line || line->size() < cpp) return {};
+    const auto colour = LineColour(line->substr(cpp));
     if (!colour) return {};
-    colours.emplace_back(line.substr(0, cpp), *colour);
+    colours.transparent = colours.transparent || *colour == kTransparent;
+    colours.map.Add(line->substr(0, cpp), *colour);
   }
-  return Assemble(header, colours, std::span(strings).subspan(1 + count));
+  return ReadRows(header, colours, strings);
 }
 
 // XPM version 1: the counts as #defines, then a C array of character and colour pairs and one of
@@ -296,16 +330,22 @@ RgbPicture ReadVersion1(std::string_view text) {
   const std::size_t colourArray = text.find("_colors[]");
   const std::size_t pixelArray = text.find("_pixels[]");
   if (colourArray == std::string_view::npos || pixelArray == std::string_view::npos) return {};
-  const auto pairs = QuotedStrings(text.substr(colourArray), false);
-  const auto rows = QuotedStrings(text.substr(pixelArray), false);
-  if (!pairs || !rows || pairs->size() % 2 != 0) return {};
-  std::vector<ColourEntry> colours;
-  for (std::size_t i = 0; i < pairs->size(); i += 2) {
-    const auto colour = ColourValue((*pairs)[i + 1]);
+  XpmStrings pairs(text.substr(colourArray), XpmStrings::Form::kC);
+  Colours colours(header.charsPerPixel);
+  // Exactly one pair of characters and colour for each colour the header counts.
+  for (int i = 0; i < header.colours; ++i) {
+    const std::optional<std::string_view> chars = pairs.Next();
+    const std::optional<std::string_view> value = pairs.Next();
+    if (!chars || !value || chars->size() != static_cast<std::size_t>(header.charsPerPixel)) {
+      return {};
+    }
+    const auto colour = ColourValue(*value);
     if (!colour) return {};
-    colours.emplace_back((*pairs)[i], *colour);
+    colours.transparent = colours.transparent || *colour == kTransparent;
+    colours.map.Add(*chars, *colour);
   }
-  return Assemble(header, colours, *rows);
+  if (pairs.Next() || pairs.broken()) return {};
+  return ReadRows(header, colours, XpmStrings(text.substr(pixelArray), XpmStrings::Form::kC));
 }
 
 }  // namespace
@@ -313,18 +353,17 @@ RgbPicture ReadVersion1(std::string_view text) {
 RgbPicture ReadXpm(std::span<const std::uint8_t> file) {
   const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
   const std::string_view start = SkipSpace(text);
-  std::optional<std::vector<std::string_view>> strings;
   if (text.starts_with("! XPM2")) {
-    strings = Xpm2Strings(text);
-  } else if (start.starts_with("/* XPM */")) {
-    strings = QuotedStrings(start, false);
-  } else if (start.starts_with("; XPM2 Lisp")) {
-    strings = QuotedStrings(start, true);
-  } else if (start.starts_with("#define")) {
-    return ReadVersion1(text);
+    return ReadStrings(XpmStrings(text, XpmStrings::Form::kLines), file.size());
   }
-  if (!strings) return {};
-  return ReadStrings(*strings, file.size());
+  if (start.starts_with("/* XPM */")) {
+    return ReadStrings(XpmStrings(start, XpmStrings::Form::kC), file.size());
+  }
+  if (start.starts_with("; XPM2 Lisp")) {
+    return ReadStrings(XpmStrings(start, XpmStrings::Form::kLisp), file.size());
+  }
+  if (start.starts_with("#define")) return ReadVersion1(text);
+  return {};
 }
 
 }  // namespace tonquil

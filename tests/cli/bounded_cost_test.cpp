@@ -1,11 +1,14 @@
 // Small files that claim huge things in parts of the picture file the conversion does not use:
-// each must convert or fail within a few seconds and a fixed memory bound, whatever it claims.
+// each converts to the art of its picture, or is refused where what it claims swallows the
+// picture, within a few seconds and a fixed memory bound, whatever it claims.
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -107,9 +110,14 @@ std::string JpegWithMarkers(int count) {
   return jpeg.substr(0, 2) + markers + jpeg.substr(2);
 }
 
+// What a crafted file gives: the text art of the picture it was made from, or a refusal.
+enum class Outcome { kConverts, kRefused };
+
 struct CraftedCase {
   const char* fileName;
   std::string bytes;
+  Outcome outcome;
+  const char* madeFrom;  // the sound file of the same picture
 };
 
 std::vector<CraftedCase> CraftedFiles() {
@@ -118,18 +126,24 @@ std::vector<CraftedCase> CraftedFiles() {
   const std::string ztxtBomb = Chunk("zTXt", std::string("Comment\0\0", 9) + bomb);
   const std::string itxtBomb = Chunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + bomb);
   const std::string iccpBomb = Chunk("iCCP", std::string("profile\0\0", 9) + bomb);
+  constexpr Outcome kConverts = Outcome::kConverts;
+  // A chunk that declares more than the file holds takes the pixels after it for its own.
+  constexpr Outcome kRefused = Outcome::kRefused;
   return {
-      {"itxt-declares-1.9-gb.png", PngWith(declaresHuge)},
-      {"unknown-chunk-declares-2-gb.png", PngWith(ChunkDeclaring("prVt", 0x7FFFFFFF))},
-      {"ztxt-bomb.png", PngWith(ztxtBomb)},
-      {"compressed-itxt-bomb.png", PngWith(itxtBomb)},
-      {"iccp-bomb.png", PngWith(iccpBomb)},
-      {"text-chunk-flood.png", PngWith(Repeated(Chunk("tEXt", std::string("k\0v", 3)), 200000))},
-      {"unknown-chunk-flood.png", PngWith(Repeated(Chunk("prVt", "data"), 200000))},
-      {"itxt-declares-1.9-gb.ico", IconOf(PngWith(declaresHuge), 1)},
-      {"ztxt-bomb.cur", IconOf(PngWith(ztxtBomb), 2)},
-      {"ztxt-bomb.icns", IcnsOf(PngWith(ztxtBomb))},
-      {"marker-flood.jpg", JpegWithMarkers(100000)},
+      {"itxt-declares-1.9-gb.png", PngWith(declaresHuge), kRefused, "sound.png"},
+      {"unknown-chunk-declares-2-gb.png", PngWith(ChunkDeclaring("prVt", 0x7FFFFFFF)), kRefused,
+       "sound.png"},
+      {"ztxt-bomb.png", PngWith(ztxtBomb), kConverts, "sound.png"},
+      {"compressed-itxt-bomb.png", PngWith(itxtBomb), kConverts, "sound.png"},
+      {"iccp-bomb.png", PngWith(iccpBomb), kConverts, "sound.png"},
+      {"text-chunk-flood.png", PngWith(Repeated(Chunk("tEXt", std::string("k\0v", 3)), 200000)),
+       kConverts, "sound.png"},
+      {"unknown-chunk-flood.png", PngWith(Repeated(Chunk("prVt", "data"), 200000)), kConverts,
+       "sound.png"},
+      {"itxt-declares-1.9-gb.ico", IconOf(PngWith(declaresHuge), 1), kRefused, "sound.png"},
+      {"ztxt-bomb.cur", IconOf(PngWith(ztxtBomb), 2), kConverts, "sound.png"},
+      {"ztxt-bomb.icns", IcnsOf(PngWith(ztxtBomb)), kConverts, "sound.png"},
+      {"marker-flood.jpg", JpegWithMarkers(100000), kConverts, "sound.jpg"},
   };
 }
 
@@ -139,6 +153,16 @@ TEST(CliBoundedCost, CraftedFilesConvertOrFailQuicklyInBoundedMemory) {
   const CliResult start = RunCli({"--version"}, scratch);
   ASSERT_EQ(start.exitCode, 0);
   ASSERT_NE(start.out, "") << "the program did not run";
+  // The pictures the crafted files are made from, and their text art.
+  WriteBytes(scratch / "sound.png", PngWith(""));
+  WriteBytes(scratch / "sound.jpg", JpegBytes(PhotoLike(32, 32, 7), {}));
+  std::map<std::string, std::string> artOf;
+  for (const char* sound : {"sound.png", "sound.jpg"}) {
+    const CliResult result = RunCli({sound}, scratch);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.out.size(), 32u * (2 * 32 + 2));
+    artOf[sound] = result.out;
+  }
   for (const CraftedCase& c : CraftedFiles()) {
     SCOPED_TRACE(c.fileName);
     WriteBytes(scratch / c.fileName, c.bytes);
@@ -146,14 +170,16 @@ TEST(CliBoundedCost, CraftedFilesConvertOrFailQuicklyInBoundedMemory) {
     const CliResult result = RunCli({"--output", "art.txt", c.fileName}, scratch);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    if (result.exitCode == 0) {
+    if (c.outcome == Outcome::kConverts) {
+      EXPECT_EQ(result.exitCode, 0);
       EXPECT_EQ(result.err, "");
-      EXPECT_EQ(ReadBytes(scratch / "art.txt").size(), 32u * (2 * 32 + 2));
+      EXPECT_EQ(ReadBytes(scratch / "art.txt"), artOf.at(c.madeFrom));
     } else {
       EXPECT_EQ(result.exitCode, 1);
       EXPECT_EQ(result.err,
                 std::string("tonquil-cli: ") + c.fileName + ": Unsupported image format\n");
     }
+    std::filesystem::remove(scratch / "art.txt");
     EXPECT_LT(seconds, kMaxSeconds);
     // A child's peak counts the pages it shared with this process before it started the
     // program: the same floor for both runs, so the difference still bounds the conversion.

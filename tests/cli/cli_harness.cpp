@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -235,12 +236,27 @@ CliResult WaitForCli(pid_t child, const CliSettings& settings) {
   return result;
 }
 
+namespace {
+
+// What wine prints, whatever WINEDEBUG says, when its server did not start or stopped answering
+// before the program ran: then the program is started once more. Every line of tonquil-cli's own
+// starts "tonquil-cli: ", and a silent failure of the program is a failure of the test.
+bool WineFailedToStart(const CliResult& result) {
+  static constexpr std::string_view kWineStartFailures[] = {
+      "wine: for some mysterious reason, the wine server",
+      "wine: a wine server seems to be running, but I cannot connect to it",
+      "wine client error:",
+  };
+  if (result.exitCode == 0 || !result.out.empty()) return false;
+  return std::any_of(std::begin(kWineStartFailures), std::end(kWineStartFailures),
+                     [&](std::string_view message) { return result.err.starts_with(message); });
+}
+
+}  // namespace
+
 CliResult RunCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
   CliResult result = WaitForCli(StartCli(arguments, settings), settings);
-  // tonquil-cli never fails without saying why; exit 1 with nothing at all on either stream is
-  // wine (its own messages silenced) failing now and then to start the program. Once more.
-  if (settings.build == CliBuild::kWindows && result.exitCode == 1 && result.err.empty() &&
-      result.out.empty()) {
+  if (settings.build == CliBuild::kWindows && WineFailedToStart(result)) {
     result = WaitForCli(StartCli(arguments, settings), settings);
   }
   return result;
@@ -322,6 +338,11 @@ void FedInput::Write(std::string_view bytes) {
     if (done <= 0) throw std::runtime_error("the CLI stopped reading its standard input");
     bytes.remove_prefix(static_cast<std::size_t>(done));
   }
+}
+
+void FedInput::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 bool AwaitFileStartingWith(const Scratch& scratch, const std::string& prefix) {

@@ -118,6 +118,8 @@ class FedInput {
   const std::filesystem::path& path() const { return path_; }
   // Once the CLI has opened its end; blocks until the CLI has taken all but a pipe's worth.
   void Write(std::string_view bytes);
+  // Ends the input: the CLI reads to its end.
+  void Close();
 
  private:
   std::filesystem::path path_;
