@@ -24,7 +24,7 @@ struct CraftedComponent {
 struct CraftedJpeg {
   int width = 8;
   int height = 8;
-  std::vector<CraftedComponent> components{{}};
+  std::vector<CraftedComponent> components = std::vector<CraftedComponent>(1);
   bool progressive = false;
   bool arithmetic = false;  // arithmetic coding instead of Huffman tables
   int restartInterval = 0;  // a restart marker is due every this many MCUs
