@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +27,17 @@ inline constexpr std::int64_t kFuzzedPixels = 1 << 22;
 inline bool LargeMode() {
   static const bool large = std::getenv("TONQUIL_FUZZ_LARGE") != nullptr;
   return large;
+}
+
+// What loading one input may take in the large mode, in processor time, which a machine busy
+// with other work does not stretch as it does wall time: the largest allowed picture under the
+// sanitizers takes up to about 20 s on a busy machine.
+inline constexpr double kLargeProcessorSeconds = 40.0;
+
+inline double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 inline std::vector<std::uint8_t> FileBytes(const std::string& path) {

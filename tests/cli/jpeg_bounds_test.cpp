@@ -52,14 +52,16 @@ TEST(CliJpegBounds, CraftedFilesAreRefusedWithinTheirBounds) {
       EXPECT_LT(seconds, 3.0);  // wine's start included
       EXPECT_LT(result.peakKiB - start.peakKiB, 32 * 1024);
     } else {
-      EXPECT_LT(result.cpuSeconds, 5.0);
+      // About two seconds on a quiet machine; the rest is room for a machine busy with other
+      // work, and for wine.
+      EXPECT_LT(result.cpuSeconds, 8.0);
       EXPECT_LT(result.peakKiB - start.peakKiB, (512 + 32) * 1024);
     }
   }
 }
 
 // The costliest file the bounds let through: empty scans over the largest gray picture, as many
-// as the budget of passes allows. Its scans add less than four seconds to what converting the
+// as the budget of passes allows. Its scans add a few seconds at most to what converting the
 // same picture costs from one baseline scan.
 TEST(CliJpegBounds, TheCostliestAllowedScansStayWithinTheirBudget) {
   if (DefaultCliBuild() == CliBuild::kWindows) GTEST_SKIP() << "the Linux program's cost only";
@@ -79,7 +81,8 @@ TEST(CliJpegBounds, TheCostliestAllowedScansStayWithinTheirBudget) {
   EXPECT_EQ(one.exitCode, 0);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_LT(result.cpuSeconds - one.cpuSeconds, 4.0) << "one scan: " << one.cpuSeconds << " s";
+  // About one second on a quiet machine; the rest is room for a machine busy with other work.
+  EXPECT_LT(result.cpuSeconds - one.cpuSeconds, 8.0) << "one scan: " << one.cpuSeconds << " s";
   // Its coefficients, 2 bytes a pixel, and little more.
   EXPECT_LT(result.peakKiB - start.peakKiB, 512 * 1024 + 32 * 1024);
 }

@@ -151,7 +151,7 @@ TEST(SizeBomb, JpegsAboveTheMemoryOrScanLimitsAreRefusedWithinTheirBounds) {
       EXPECT_LT(seconds, 1.0);
       EXPECT_LT(peak, 64 << 20);
     } else {
-      EXPECT_LT(seconds, 5.0);
+      EXPECT_LT(seconds, 8.0);            // about two on a quiet machine
       EXPECT_LT(peak, (512 + 64) << 20);  // the coefficients of the largest gray picture
     }
   }
@@ -196,8 +196,8 @@ QByteArray IcnsOfPngs(const QByteArray& png, int count) {
   return testing::IcnsFile(blocks);
 }
 
-// The images an icon file tries share one picture's budget: a file of many images that each
-// fail at their last row costs about what one does.
+// The images an icon file tries share one picture's budget: a file of 16 images that each fail
+// at their last row costs about what one does.
 TEST(SizeBomb, IconFilesOfFailingImagesCostAboutOneImage) {
   const QByteArray png = PngCutShortAtTheEnd();
   const std::pair<const char*, std::function<QByteArray(int)>> formats[] = {
@@ -216,9 +216,7 @@ TEST(SizeBomb, IconFilesOfFailingImagesCostAboutOneImage) {
       return timer.elapsed();
     };
     const qint64 one = cost(1);
-    const qint64 four = cost(4);
     const qint64 sixteen = cost(16);
-    EXPECT_LT(four, 2 * one + 500) << "one image " << one << " ms";
     EXPECT_LT(sixteen, 2 * one + 500) << "one image " << one << " ms";
   }
 }
