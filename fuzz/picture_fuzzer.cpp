@@ -1,7 +1,6 @@
 // Loads arbitrary bytes as a picture file whose extension is TONQUIL_FUZZ_EXTENSION, so the
 // extension picks the decoder as it does for a user's file, then converts what loads.
 #include <QImage>
-#include <QImageReader>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -106,11 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (tonquil::fuzz::IsLargeButAllowed(path, TONQUIL_FUZZ_EXTENSION)) return 0;
   tonquil::RgbPicture picture;
+  const double began = tonquil::fuzz::ProcessorSeconds();
   try {
     picture = tonquil::LoadPicture(path);
   } catch (const tonquil::PictureLoadError&) {
+  }
+  // The large mode measures what loading costs; the checks below would only add to it.
+  if (tonquil::fuzz::LargeMode()) {
+    if (tonquil::fuzz::ProcessorSeconds() - began > tonquil::fuzz::kLargeProcessorSeconds) {
+      tonquil::fuzz::Fail("loading took longer than a small file may");
+    }
     return 0;
   }
+  if (picture.IsNull()) return 0;
   if (picture.hasAlpha) tonquil::fuzz::Fail("picture not marked opaque");
   // The checks read the pixels through an image on the same memory, which the conversion repaints.
   QImage image(reinterpret_cast<uchar*>(picture.pixels.get()), picture.width, picture.height,

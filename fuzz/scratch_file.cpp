@@ -14,12 +14,19 @@ namespace {
 
 class ScratchFolder {
  public:
+  // In memory where the system has a tmpfs: every input is written and read back, and a disk
+  // makes that several times slower, with false timeouts when it is busy.
   ScratchFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tonquil-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
-    path_ = pattern;
+    for (const std::string folder :
+         {std::string("/dev/shm"), std::string(base != nullptr && *base != '\0' ? base : "/tmp")}) {
+      std::string pattern = folder + "/tonquil-fuzz-XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+        return;
+      }
+    }
+    Fail("cannot make a scratch folder");
   }
   ~ScratchFolder() {
     std::error_code ignored;

@@ -1,5 +1,6 @@
 #include "fuzz/seed_files.h"
 
+#include <zlib.h>
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "fuzz/byte_builder.h"
+#include "tests/support/crafted_jpeg.h"
 
 namespace tonquil::fuzz {
 namespace {
@@ -415,14 +417,72 @@ std::vector<SeedFile> TableSeeds() {
   };
 }
 
+std::string PngChunk(const std::string& type, const std::string& data) {
+  ByteBuilder b;
+  b.U32Be(static_cast<std::uint32_t>(data.size())).Text(type).Text(data);
+  const auto* bytes = reinterpret_cast<const Bytef*>(b.bytes().data() + 4);
+  b.U32Be(static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(data.size() + 4))));
+  return b.bytes();
+}
+
+// A 1-bit 16384 x 16384 PNG, the largest picture allowed, without its last row: 34 KB that
+// fill 1 GiB of pixels before they fail.
+std::string PngCutShortAtTheEnd() {
+  constexpr std::uint32_t kSide = 16384;
+  const std::string rows(static_cast<std::size_t>(kSide - 1) * (1 + kSide / 8), '\0');
+  uLongf length = compressBound(static_cast<uLong>(rows.size()));
+  std::string deflated(length, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(deflated.data()), &length,
+                reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()),
+                9) != Z_OK) {
+    throw std::runtime_error("cannot deflate");
+  }
+  deflated.resize(length);
+  ByteBuilder header;
+  header.U32Be(kSide).U32Be(kSide).U8(1).U8(0).U8(0).U8(0).U8(0);
+  return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", header.bytes()) + PngChunk("IDAT", deflated) +
+         PngChunk("IEND", "");
+}
+
+// For the large mode: the files that cost the most for their size, which must stay within its
+// time and memory limits.
+std::map<std::string, std::vector<SeedFile>> LargeSeeds() {
+  std::vector<SeedFile> jpegs;
+  int next = 0;
+  for (const test::JpegBomb& bomb : test::JpegBombs()) {
+    jpegs.push_back({"bomb-" + std::to_string(next++) + ".jpg", test::CraftedJpegBytes(bomb.jpeg)});
+  }
+  jpegs.push_back({"costliest-allowed-scans.jpg", test::CraftedJpegBytes(test::ProgressiveWithScans(
+                                                      16384, 16384, test::kMaxFullPasses))});
+  const std::string png = PngCutShortAtTheEnd();
+  const IconImage image{16384, 16384, 32, png};
+  const std::vector<IconImage> images(4, image);
+  return {
+      {"large-jpg", jpegs},
+      {"large-ico", {{"four-failing.ico", IconFile(1, images)}}},
+      {"large-cur", {{"four-failing.cur", IconFile(2, images)}}},
+      {"large-icns",
+       {{"four-failing.icns",
+         IcnsFile({{"ic07", png}, {"ic08", png}, {"ic09", png}, {"ic10", png}})}}},
+  };
+}
+
 }  // namespace
 
 std::map<std::string, std::vector<SeedFile>> MakeSeedFiles() {
-  return {
-      {"table", TableSeeds()},      {"bmp", BmpSeeds()},   {"xpm", XpmSeeds()},
-      {"png", PngSeeds()},          {"pnm", PnmSeeds()},   {"ico", IconSeeds(1, "ico")},
-      {"cur", IconSeeds(2, "cur")}, {"icns", IcnsSeeds()}, {"jpg", JpegSeeds()},
-  };
+  std::map<std::string, std::vector<SeedFile>> seeds = LargeSeeds();
+  seeds.merge(std::map<std::string, std::vector<SeedFile>>{
+      {"table", TableSeeds()},
+      {"bmp", BmpSeeds()},
+      {"xpm", XpmSeeds()},
+      {"png", PngSeeds()},
+      {"pnm", PnmSeeds()},
+      {"ico", IconSeeds(1, "ico")},
+      {"cur", IconSeeds(2, "cur")},
+      {"icns", IcnsSeeds()},
+      {"jpg", JpegSeeds()},
+  });
+  return seeds;
 }
 
 }  // namespace tonquil::fuzz

@@ -287,11 +287,20 @@ RgbPicture ReadLargestIcns(
   const auto entries = EntriesOf(file);
   if (!entries) return {};
   const IcnsDecoder decoder(*entries, decodePng);
+  TryBudget budget;
   for (const Candidate& candidate : CandidatesOf(*entries)) {
+    if (!budget.Take(candidate.area)) continue;
     RgbPicture picture = decoder.Decode(*candidate.type, candidate.data);
     if (!picture.IsNull() && FitsPictureLimit(picture.width, picture.height)) return picture;
   }
   return {};
+}
+
+std::int64_t LargestIcnsArea(std::span<const std::uint8_t> file) {
+  const auto entries = EntriesOf(file);
+  if (!entries) return 0;
+  const std::vector<Candidate> candidates = CandidatesOf(*entries);
+  return candidates.empty() ? 0 : candidates.front().area;
 }
 
 }  // namespace tonquil

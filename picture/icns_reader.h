@@ -14,10 +14,14 @@ namespace tonquil {
 // 1-bit entry of their size where there is one), the packed 24-bit ones (is32, il32, ih32, it32)
 // with their 8-bit masks, ARGB (ic04, ic05, icsb) and PNG, which `decodePng` decodes. JPEG 2000
 // and other entries are passed over, and of a type only its first entry counts, so a file of
-// many entries costs no more than one of each type. Null when the file has no ICNS header, an
+// many entries costs no more than one of each type, and all the images tried share one picture's
+// pixels (TryBudget). Null when the file has no ICNS header, an
 // entry claims more bytes than the file holds, or no image decodes.
 RgbPicture ReadLargestIcns(
     std::span<const std::uint8_t> file,
     const std::function<RgbPicture(std::span<const std::uint8_t>)>& decodePng);
+
+// The pixel area of the largest image that ReadLargestIcns would try first; 0 when there is none.
+std::int64_t LargestIcnsArea(std::span<const std::uint8_t> file);
 
 }  // namespace tonquil

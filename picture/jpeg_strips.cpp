@@ -32,12 +32,36 @@ constexpr std::size_t kInputBlock = 64 * 1024;
 // tests' pictures: at most one gray level apart, against two with a factor of 6).
 constexpr unsigned kMinimumReduction = 8;
 
+// A progressive or multi-scan JPEG keeps every coefficient until its last scan: 2 bytes a
+// sample, so 6 a pixel at 4:4:4. libjpeg may have what the largest picture's pixels would take;
+// above that, with no backing store, it fails before allocating.
+constexpr long kMaxJpegMemory = static_cast<long>(kMaxPictureBytes);
+
+// Every scan is a pass over the coefficients of its components, however few bytes it has. The
+// scripts of libjpeg's own tools stop at 100 scans (cjpeg and jpegtran -scans), libjpeg's
+// progressive script writes at most 18 (CMYK; 10 for YCbCr), and mozjpeg's scan search chooses
+// among 64: 100 passes every file a real encoder writes.
+constexpr int kMaxScans = 100;
+// The blocks all scans may visit: 12 passes over the largest picture's blocks at full
+// resolution. libjpeg's progressive script makes at most that many over any picture within the
+// memory limit (8 over a 16384 x 16384 YCbCr 4:2:0 one, 12 over the largest CMYK one), and
+// empty scans over a huge declared picture cost no more than about two seconds.
+constexpr std::int64_t kMaxScanBlocks = 12 * (kMaxPicturePixels / (DCTSIZE * DCTSIZE));
+
 struct ErrorHandler {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   // libjpeg's first warning, which says a picture is damaged, and the iMCU row it came at.
   int firstWarning = 0;
   JDIMENSION firstWarningRow = 0;
+};
+
+// Charges each scan, as it starts, the blocks it will visit.
+struct ScanGuard {
+  jpeg_progress_mgr manager;
+  ErrorHandler* errors;
+  int scan = 0;
+  std::int64_t blocks = 0;
 };
 
 extern "C" void JpegJumpOnError(j_common_ptr info) {
@@ -54,6 +78,20 @@ extern "C" void JpegNoteWarning(j_common_ptr info, int level) {
   if (handler->manager.num_warnings++ == 0) {
     handler->firstWarning = handler->manager.msg_code;
     handler->firstWarningRow = reinterpret_cast<j_decompress_ptr>(info)->input_iMCU_row;
+  }
+}
+
+extern "C" void JpegWatchScans(j_common_ptr common) {
+  auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  auto* guard = reinterpret_cast<ScanGuard*>(info->progress);
+  if (info->input_scan_number == guard->scan) return;
+  guard->scan = info->input_scan_number;
+  // An interleaved scan visits every block of its MCUs; a single-component one has one block an
+  // MCU, which libjpeg counts the same way.
+  guard->blocks += std::int64_t{info->MCUs_per_row} * info->MCU_rows_in_scan * info->blocks_in_MCU;
+  if (guard->scan > kMaxScans || guard->blocks > kMaxScanBlocks) {
+    guard->errors->manager.msg_code = JERR_BAD_PROGRESSION;
+    std::longjmp(guard->errors->jump, 1);
   }
 }
 
@@ -114,6 +152,10 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
     errors_.manager.output_message = JpegKeepQuiet;
     errors_.manager.emit_message = JpegNoteWarning;
     jpeg_create_decompress(&info_);
+    info_.mem->max_memory_to_use = kMaxJpegMemory;
+    scans_.manager.progress_monitor = JpegWatchScans;
+    scans_.errors = &errors_;
+    info_.progress = &scans_.manager;
     source_.input = &input;
     source_.manager.init_source = JpegStartSource;
     source_.manager.fill_input_buffer = JpegFillSource;
@@ -424,6 +466,7 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
 
   jpeg_decompress_struct info_{};
   ErrorHandler errors_{};
+  ScanGuard scans_{};
   Source source_{};
   std::vector<JSAMPLE> row_;
   std::vector<JSAMPROW> targets_;

@@ -25,12 +25,15 @@ RgbPicture PngEntry(std::span<const std::uint8_t> png) {
   }
 }
 
-// The images are tried from the largest down and the first that decodes is taken.
+// The images are tried from the largest down and the first that decodes is taken. A BMP image's
+// cost is bounded by the bytes it holds, a PNG image's only by its size: each counts its size.
 RgbPicture ReadLargestIco(std::span<const std::uint8_t> file, int type) {
   const auto entries = ReadIconDirectory(file, type);
   if (!entries) return {};
+  TryBudget budget;
   for (const int index : IconTryOrder(*entries)) {
     const IconEntry& entry = (*entries)[static_cast<std::size_t>(index)];
+    if (!budget.Take(entry.width * entry.height)) continue;
     const std::span<const std::uint8_t> image = IconEntryData(file, entry);
     RgbPicture picture = entry.png ? PngEntry(image) : ReadIconBmp(image);
     if (!picture.IsNull()) return picture;

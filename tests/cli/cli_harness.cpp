@@ -229,6 +229,8 @@ CliResult WaitForCli(pid_t child, const CliSettings& settings) {
   }
   CliResult result;
   result.peakKiB = usage.ru_maxrss;
+  result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (!settings.standardOutput) result.out = ReadBytes(StandardOutputPath(settings));

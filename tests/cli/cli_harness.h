@@ -80,7 +80,8 @@ struct CliResult {
   int signal = 0;
   std::string out;
   std::string err;
-  long peakKiB = 0;  // the program's peak resident memory
+  long peakKiB = 0;       // the program's peak resident memory
+  double cpuSeconds = 0;  // the processor time it took, user and system
 };
 
 // Runs the real tonquil-cli with `arguments`, without a display in its environment.

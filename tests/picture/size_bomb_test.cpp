@@ -3,8 +3,13 @@
 #include <QElapsedTimer>
 #include <QtEndian>
 
+#include <time.h>
+
+#include <string>
+
 #include "picture/load_picture.h"
 #include "tests/picture/picture_fixtures.h"
+#include "tests/support/crafted_jpeg.h"
 
 namespace tonquil {
 namespace {
@@ -115,6 +120,104 @@ TEST(SizeBomb, HeadersAboveTheLimitFailFast) {
     timer.start();
     EXPECT_THROW(testing::LoadImage(dir.Write(name, bytes)), PictureLoadError);
     EXPECT_LT(timer.elapsed(), 1000);
+  }
+}
+
+QByteArray Bytes(const std::string& bytes) {
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+TEST(SizeBomb, JpegsAboveTheMemoryOrScanLimitsAreRefusedWithinTheirBounds) {
+  testing::FixtureDir dir;
+  QElapsedTimer timer;
+  for (const test::JpegBomb& bomb : test::JpegBombs()) {
+    SCOPED_TRACE(bomb.name);
+    const QString file = dir.Write("bomb.jpg", Bytes(test::CraftedJpegBytes(bomb.jpeg)));
+    double seconds = 0;
+    const qint64 peak = testing::PeakMemoryOf([&] {
+      timer.start();
+      const double began = ProcessorSeconds();
+      EXPECT_THROW(testing::LoadImage(file), PictureLoadError);
+      seconds =
+          bomb.atOnce ? static_cast<double>(timer.elapsed()) / 1000.0 : ProcessorSeconds() - began;
+    });
+    if (bomb.atOnce) {
+      EXPECT_LT(seconds, 1.0);
+      EXPECT_LT(peak, 64 << 20);
+    } else {
+      EXPECT_LT(seconds, 8.0);            // about two on a quiet machine
+      EXPECT_LT(peak, (512 + 64) << 20);  // the coefficients of the largest gray picture
+    }
+  }
+}
+
+// The limits let every script a real encoder writes through: libjpeg's own, and the 100 scans
+// that its tools take at most.
+TEST(SizeBomb, JpegsWithinTheScanLimitLoad) {
+  testing::FixtureDir dir;
+  const std::pair<const char*, test::CraftedJpeg> cases[] = {
+      {"libjpeg's YCbCr script", test::Progressive(64, 3, test::LibjpegYcbcrScript())},
+      {"100 scans", test::ProgressiveWithScans(64, 64, 100)},
+  };
+  for (const auto& [name, jpeg] : cases) {
+    SCOPED_TRACE(name);
+    const QImage image =
+        testing::LoadImage(dir.Write("fine.jpg", Bytes(test::CraftedJpegBytes(jpeg))));
+    EXPECT_EQ(image.size(), QSize(64, 64));
+  }
+}
+
+// A 1-bit 16384 x 16384 PNG (the largest picture allowed) whose last row is missing: the decoder
+// fills 1 GiB of pixels before it finds out.
+QByteArray PngCutShortAtTheEnd() {
+  constexpr int kSide = 16384;
+  const QByteArray rows(static_cast<qsizetype>(kSide - 1) * (1 + kSide / 8), '\0');
+  return testing::kPngSignature + testing::PngHeaderChunk(kSide, kSide, 1, 0) +
+         testing::PngChunk("IDAT", qCompress(rows, 9).mid(4)) + testing::PngChunk("IEND", {});
+}
+
+QByteArray IconOfPngs(int type, const QByteArray& png, int count) {
+  std::vector<testing::IconImage> images;
+  for (int i = 0; i < count; ++i) images.push_back({png, 0, 0, 32});
+  return testing::IconFile(type, images);
+}
+
+QByteArray IcnsOfPngs(const QByteArray& png, int count) {
+  const char* types[] = {"ic07", "ic08", "ic09", "ic10", "ic11", "ic12", "ic13", "ic14",
+                         "icp4", "icp5", "icp6", "icsB", "sb24", "SB24", "ic04", "ic05"};
+  std::vector<std::pair<QByteArray, QByteArray>> blocks;
+  for (int i = 0; i < count; ++i) blocks.emplace_back(types[i], png);
+  return testing::IcnsFile(blocks);
+}
+
+// The images an icon file tries share one picture's budget: a file of 16 images that each fail
+// at their last row costs about what one does.
+TEST(SizeBomb, IconFilesOfFailingImagesCostAboutOneImage) {
+  const QByteArray png = PngCutShortAtTheEnd();
+  const std::pair<const char*, std::function<QByteArray(int)>> formats[] = {
+      {"x.ico", [&](int count) { return IconOfPngs(1, png, count); }},
+      {"x.cur", [&](int count) { return IconOfPngs(2, png, count); }},
+      {"x.icns", [&](int count) { return IcnsOfPngs(png, count); }},
+  };
+  testing::FixtureDir dir;
+  QElapsedTimer timer;
+  for (const auto& [name, file] : formats) {
+    SCOPED_TRACE(name);
+    const auto cost = [&](int count) {
+      const QString path = dir.Write(name, file(count));
+      timer.start();
+      EXPECT_THROW(testing::LoadImage(path), PictureLoadError);
+      return timer.elapsed();
+    };
+    const qint64 one = cost(1);
+    const qint64 sixteen = cost(16);
+    EXPECT_LT(sixteen, 2 * one + 500) << "one image " << one << " ms";
   }
 }
 
