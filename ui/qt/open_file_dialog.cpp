@@ -1,5 +1,6 @@
 #include "ui/qt/open_file_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,7 +19,11 @@ void OpenFileDialog::accept() {
   const bool folder = chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir();
   QFileDialog::accept();
   if (folder && isVisible()) {
-    if (QLineEdit* nameEdit = NameEdit()) nameEdit->clear();
+    if (QLineEdit* nameEdit = NameEdit()) {
+      nameEdit->clear();
+      // Its suggestions were for the folder's name, which is gone.
+      if (QCompleter* completer = nameEdit->completer()) completer->popup()->hide();
+    }
   }
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <utility>
 
 #include "picture/load_picture.h"
 #include "platform/wide_text.h"
+#include "ui/busy_work.h"
 #include "ui/program_end.h"
 #include "ui/report_error.h"
 #include "ui/windows/unit1_layout.h"
@@ -188,8 +190,11 @@ bool TForm1::RunOpenDialog(std::string& fileName) {
   return true;
 }
 
+// A large picture takes seconds: meanwhile the window repaints what the dialog uncovered.
 void TForm1::LoadIntoImage(const std::string& fileName) {
-  Image1->SetPicture(tonquil::LoadPicture(fileName));
+  tonquil::RgbPicture picture;
+  tonquil::RunBusy([&] { picture = tonquil::LoadPicture(fileName); });
+  Image1->SetPicture(std::move(picture));
 }
 
 tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Held()); }
