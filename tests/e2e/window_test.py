@@ -250,7 +250,8 @@ def case_second_open(x, program, work):
 
 def case_typed_folder(x, program, work):
     """A folder typed into the dialog's name box and confirmed: the dialog moves there and
-    empties the box, so the name typed next opens that folder's file."""
+    empties the box, with no suggestions left under it, so the name typed next opens that
+    folder's file."""
     cwd, _ = prepared(work)
     folder = os.path.join(work, "pictures", "other folder")
     os.makedirs(folder)
@@ -260,6 +261,12 @@ def case_typed_folder(x, program, work):
     dialog = x.wait_window("Open image file")
     x.type(dialog, run.path(folder))
     x.key(dialog, "Return")
+    if not run.wine:
+        # The list of suggestions for the folder's name goes with it (Qt's own dialog; the
+        # Windows one is the system's).
+        wait_for("the suggestions to go", lambda: set(x.run(
+            "xdotool", "search", "--onlyvisible", "--pid", str(run.process.pid)).split())
+            <= {run.main, dialog}, timeout=5)
     x.type(dialog, "white.png")
     x.key(dialog, "Return")
     x.wait_gone(dialog)
