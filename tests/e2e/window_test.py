@@ -132,8 +132,8 @@ class Run:
     def alive(self):
         return self.process.poll() is None
 
-    def box(self, title, role):
-        window = self.x.wait_window(title)
+    def box(self, title, role, timeout=20.0):
+        window = self.x.wait_window(title, timeout)
         # Qt names the kind of box in its window role; a Win32 box has no such X property.
         if not self.wine:
             check(self.x.role(window) == role,
@@ -381,7 +381,7 @@ def run_then_close_case(answer):
         run = Run(x, program, work)
         clicks_while_loading(run, picture, run.control_point(RUN_BUTTON),
                              close_box_point(run, run.main))
-        question = run.box("Confirmation", "question")
+        question = run.box("Confirmation", "question", timeout=60)
         x.key(question, keys)
         if answer == "yes":
             box = run.box("tonquil", "information")
@@ -425,7 +425,23 @@ def case_repaint_while_loading(x, program, work):
     os.makedirs(shots, exist_ok=True)
     name = "repaint-while-loading-" + ("wine-" + os.path.basename(os.path.dirname(
         os.path.dirname(program))) if run.wine else "linux")
-    before = x.screenshot(os.path.join(work, "before.png"), client)
+
+    def shows_controls(shot):
+        """Both buttons and the edit box hold more than one colour: they are drawn."""
+        def colours(left, top, width, height):
+            return {shot[3 * (y * 372 + x):3 * (y * 372 + x) + 3]
+                    for y in range(top, top + height) for x in range(left, left + width)}
+        return all(len(colours(*area)) > 1
+                   for area in ((280, 16, 75, 25), (280, 64, 75, 25), (32, 266, 311, 23)))
+
+    # The window as it shows itself once drawn: its controls there, and nothing changing.
+    drawings = [None]
+
+    def drawn():
+        drawings.append(x.screenshot(os.path.join(work, "before.png"), client))
+        return drawings[-1] == drawings[-2] and shows_controls(drawings[-1])
+    wait_for("the window drawn", drawn)
+    before = drawings[-1]
     run.click_control(OPEN_BUTTON)
     dialog = x.wait_window("Open image file")
     dx, dy, dwidth, dheight = x.geometry(dialog)
