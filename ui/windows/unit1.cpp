@@ -149,6 +149,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) {
+        TakeWaitingCloseClick();
         if (LOWORD(wParam) == kOpenId) OpenClick();
         if (LOWORD(wParam) == kRunId) RunClick();
       }
@@ -181,6 +182,19 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+// A click on the close box that waits behind this click (the window was busy) would reach the
+// window only once the box or dialog that this click brings up has disabled it, and a disabled
+// window drops clicks: it is taken now and comes back as the close request it stands for, which
+// the box's own loop then handles.
+void TForm1::TakeWaitingCloseClick() {
+  MSG message;
+  if (PeekMessageW(&message, handle_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE) &&
+      message.wParam == HTCLOSE) {
+    PeekMessageW(&message, handle_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE);
+    PostMessageW(handle_, WM_CLOSE, 0, 0);
+  }
 }
 
 bool TForm1::RunOpenDialog(std::string& fileName) {
