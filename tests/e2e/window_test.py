@@ -132,8 +132,8 @@ class Run:
     def alive(self):
         return self.process.poll() is None
 
-    def box(self, title, role):
-        window = self.x.wait_window(title)
+    def box(self, title, role, timeout=20.0):
+        window = self.x.wait_window(title, timeout)
         # Qt names the kind of box in its window role; a Win32 box has no such X property.
         if not self.wine:
             check(self.x.role(window) == role,
@@ -250,7 +250,8 @@ def case_second_open(x, program, work):
 
 def case_typed_folder(x, program, work):
     """A folder typed into the dialog's name box and confirmed: the dialog moves there and
-    empties the box, so the name typed next opens that folder's file."""
+    empties the box, with no suggestions left under it, so the name typed next opens that
+    folder's file."""
     cwd, _ = prepared(work)
     folder = os.path.join(work, "pictures", "other folder")
     os.makedirs(folder)
@@ -260,6 +261,12 @@ def case_typed_folder(x, program, work):
     dialog = x.wait_window("Open image file")
     x.type(dialog, run.path(folder))
     x.key(dialog, "Return")
+    if not run.wine:
+        # The list of suggestions for the folder's name goes with it (Qt's own dialog; the
+        # Windows one is the system's).
+        wait_for("the suggestions to go", lambda: set(x.run(
+            "xdotool", "search", "--onlyvisible", "--pid", str(run.process.pid)).split())
+            <= {run.main, dialog}, timeout=5)
     x.type(dialog, "white.png")
     x.key(dialog, "Return")
     x.wait_gone(dialog)
@@ -304,24 +311,50 @@ def write_noise_jpeg(path, width, height):
                    check=True)
 
 
+def write_striped_jpeg(path, width, height):
+    """A baseline JPEG whose rows are all one row: red on the left, random colours after it.
+    Large ones take a decoder seconds, and the red corner shows when the picture is up."""
+    if shutil.which("cjpeg") is None:
+        raise TestFailure("cjpeg is not installed")
+    row = bytes(RED) * 256 + os.urandom((width - 256) * 3)
+    encoder = subprocess.Popen(["cjpeg", "-quality", "90", "-outfile", path],
+                               stdin=subprocess.PIPE)
+    encoder.stdin.write(b"P6 %d %d 255\n" % (width, height))
+    for _ in range(height):
+        encoder.stdin.write(row)
+    encoder.stdin.close()
+    check(encoder.wait() == 0, "cjpeg failed")
+
+
+def large_picture(work):
+    """A picture that takes the window a while to load."""
+    width, height = 6000, 4000
+    picture = os.path.join(work, "pictures", "large.jpg")
+    write_noise_jpeg(picture, width, height)
+    return picture, width, height
+
+
+def clicks_while_loading(run, picture, *points):
+    """Opens picture through the dialog and, while it loads, clicks each point of the screen."""
+    run.click_control(OPEN_BUTTON)
+    dialog = run.x.wait_window("Open image file")
+    run.x.type(dialog, run.path(picture))
+    run.x.key(dialog, "Return")
+    run.x.wait_gone(dialog)
+    for point in points:
+        run.x.click_at(point)
+
+
 def case_close_while_loading(x, program, work):
     """While a large picture loads, a click on the close box and then on Tonquil gen: the click
     that waits behind the close request still converts, its box waits for OK, and the program
     ends after it."""
     cwd, _ = prepared(work)
-    width, height = 6000, 4000
-    picture = os.path.join(work, "pictures", "large.jpg")
-    write_noise_jpeg(picture, width, height)
+    picture, width, height = large_picture(work)
     run = Run(x, program, work)
-    close_at, run_at = close_box_point(run, run.main), run.control_point(RUN_BUTTON)
-    run.click_control(OPEN_BUTTON)
-    dialog = x.wait_window("Open image file")
-    x.type(dialog, run.path(picture))
-    x.key(dialog, "Return")
-    x.wait_gone(dialog)
     # Two clicks while the picture still loads: both wait, the close request first.
-    x.click_at(close_at)
-    x.click_at(run_at)
+    clicks_while_loading(run, picture, close_box_point(run, run.main),
+                         run.control_point(RUN_BUTTON))
     wait_for("a box or the end", lambda: x.windows("tonquil") or not run.alive(), timeout=60)
     check(run.alive(), "the program ended without handling the click behind the close request")
     box = run.box("tonquil", "information")
@@ -331,6 +364,163 @@ def case_close_while_loading(x, program, work):
     check(run.alive() and box in x.windows("tonquil"), "the box did not wait for its answer")
     x.key(box, "Return")
     run.finish()
+
+
+def run_then_close_case(answer):
+    """While a large picture loads, a click on Tonquil gen and then on the close box; the output
+    file exists, so the question comes first. After its answer the program ends: with Yes once
+    the conversion's own box has its OK, with No or Escape at once, nothing written."""
+    keys = {"yes": "Return", "no": "alt+n", "escape": "Escape"}[answer]
+
+    def run_case(x, program, work):
+        cwd, _ = prepared(work)
+        output = os.path.join(cwd, "Output.txt")
+        with open(output, "wb") as f:
+            f.write(b"old contents")
+        picture, width, height = large_picture(work)
+        run = Run(x, program, work)
+        clicks_while_loading(run, picture, run.control_point(RUN_BUTTON),
+                             close_box_point(run, run.main))
+        question = run.box("Confirmation", "question", timeout=60)
+        x.key(question, keys)
+        if answer == "yes":
+            box = run.box("tonquil", "information")
+            check(os.path.getsize(output) == height * (2 * width + 2), "the text art is not whole")
+            x.key(box, "Return")
+        run.finish()
+        if answer != "yes":
+            with open(output, "rb") as f:
+                check(f.read() == b"old contents", "the old file was changed")
+    return run_case
+
+
+def case_open_then_close(x, program, work):
+    """While a large picture loads, a click on Open and then on the close box: the dialog comes,
+    and once it is cancelled the program ends."""
+    prepared(work)
+    picture, _, _ = large_picture(work)
+    run = Run(x, program, work)
+    clicks_while_loading(run, picture, run.control_point(OPEN_BUTTON),
+                         close_box_point(run, run.main))
+    dialog = x.wait_window("Open image file", timeout=60)
+    x.key(dialog, "Escape")
+    run.finish()
+
+
+def is_red(pixel):
+    return pixel[0] > 200 and pixel[1] < 60 and pixel[2] < 60
+
+
+def case_repaint_while_loading(x, program, work):
+    """While a large picture loads, the window shows its own controls where the dialog was, as
+    before the dialog: a screenshot taken then is the window as it was, the picture not there
+    yet. $TONQUIL_E2E_SHOTS names a folder that keeps the screenshot."""
+    prepared(work)
+    picture = os.path.join(work, "pictures", "large striped.jpg")
+    write_striped_jpeg(picture, 10000, 10000)
+    run = Run(x, program, work)
+    left, top = run.control_point((0, 0))
+    client = (left, top, 372, 314)
+    shots = os.environ.get("TONQUIL_E2E_SHOTS") or work
+    os.makedirs(shots, exist_ok=True)
+    name = "repaint-while-loading-" + ("wine-" + os.path.basename(os.path.dirname(
+        os.path.dirname(program))) if run.wine else "linux")
+
+    def shows_controls(shot):
+        """Both buttons and the edit box hold more than one colour: they are drawn."""
+        def colours(left, top, width, height):
+            return {shot[3 * (y * 372 + x):3 * (y * 372 + x) + 3]
+                    for y in range(top, top + height) for x in range(left, left + width)}
+        return all(len(colours(*area)) > 1
+                   for area in ((280, 16, 75, 25), (280, 64, 75, 25), (32, 266, 311, 23)))
+
+    # The window as it shows itself once drawn: its controls there, and nothing changing.
+    drawings = [None]
+
+    def drawn():
+        drawings.append(x.screenshot(os.path.join(work, "before.png"), client))
+        return drawings[-1] == drawings[-2] and shows_controls(drawings[-1])
+    wait_for("the window drawn", drawn)
+    before = drawings[-1]
+    run.click_control(OPEN_BUTTON)
+    dialog = x.wait_window("Open image file")
+    dx, dy, dwidth, dheight = x.geometry(dialog)
+    check(dx < left + 372 and left < dx + dwidth and dy < top + 314 and top < dy + dheight,
+          "the dialog does not cover the window")
+    x.type(dialog, run.path(picture))
+    x.key(dialog, "Return")
+    x.wait_gone(dialog)
+    # The Open button may show the mouse over it; everything else is as it was.
+    open_left, open_right = 280, 280 + 75
+    open_top, open_bottom = 16, 16 + 25
+
+    def differences(shot):
+        return [(i % 372, i // 372) for i in range(372 * 314)
+                if shot[3 * i:3 * i + 3] != before[3 * i:3 * i + 3]
+                and not (open_left <= i % 372 < open_right and open_top <= i // 372 < open_bottom)]
+
+    path = os.path.join(shots, name + ".png")
+    deadline = time.monotonic() + 60
+    while True:
+        shot = x.screenshot(path, client)
+        corner = 3 * (16 * 372 + 32)
+        check(not is_red(tuple(shot[corner:corner + 3])),
+              "the picture was up before the window repainted")
+        wrong = differences(shot)
+        if not wrong:
+            break
+        check(run.alive(), "the program ended")
+        check(time.monotonic() < deadline, f"the window still differs at {wrong[:5]}...")
+        time.sleep(0.05)
+    # The load goes on behind the screenshot; the picture comes once it has ended.
+    wait_for("the picture", lambda: is_red(x.pixel(left + 33, top + 17)), timeout=60)
+    x.key(run.main, "alt+F4")
+    run.finish()
+
+
+def case_plain_letters(x, program, work):
+    """The boxes answer a button's letter alone, as on Windows: n to the question keeps the old
+    file, y converts, and o is the OK of "Converted successfully"."""
+    cwd, picture = prepared(work)
+    output = os.path.join(cwd, "Output.txt")
+    with open(output, "wb") as f:
+        f.write(b"old contents")
+    run = Run(x, program, work)
+    run.open_picture(picture)
+    run.convert()
+    question = run.box("Confirmation", "question")
+    x.key(question, "n")
+    x.wait_gone(question)
+    check(run.alive(), "the program ended")
+    with open(output, "rb") as f:
+        check(f.read() == b"old contents", "the old file was changed")
+    run.convert()
+    x.key(run.box("Confirmation", "question"), "y")
+    x.key(run.box("tonquil", "information"), "o")
+    run.finish()
+    with open(output, "rb") as f:
+        check(f.read() == TEXT_ART, "the output differs from the expected text art")
+
+
+def case_cancel_before_choice(x, program, work):
+    """A name typed into the dialog and cancelled before any file was chosen is gone the next
+    time: the name typed then opens as it is."""
+    cwd, picture = prepared(work)
+    run = Run(x, program, work)
+    run.click_control(OPEN_BUTTON)
+    dialog = x.wait_window("Open image file")
+    x.type(dialog, "never chosen")
+    x.key(dialog, "Escape")
+    x.wait_gone(dialog)
+    run.open_picture(picture)
+    wait_for("the picture", lambda: x.windows("tonquil") or is_red(
+        x.pixel(*run.control_point((32 + 1, 16)))), timeout=10)
+    check(not x.windows("tonquil"), "the name typed after the cancel did not open")
+    run.convert()
+    x.key(run.box("tonquil", "information"), "Return")
+    run.finish()
+    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
+        check(f.read() == TEXT_ART, "the output differs from the expected text art")
 
 
 def case_no_image(x, program, work):
@@ -570,6 +760,13 @@ CASES = {
     "typed_folder": case_typed_folder,
     "first_focus": case_first_focus,
     "close_while_loading": case_close_while_loading,
+    "run_then_close_yes": run_then_close_case("yes"),
+    "run_then_close_no": run_then_close_case("no"),
+    "run_then_close_escape": run_then_close_case("escape"),
+    "open_then_close": case_open_then_close,
+    "repaint_while_loading": case_repaint_while_loading,
+    "plain_letters": case_plain_letters,
+    "cancel_before_choice": case_cancel_before_choice,
     "second_open": case_second_open,
     "overwrite_no": case_overwrite_no,
     "disk_full": case_disk_full,

@@ -158,6 +158,17 @@ class XSession:
         value = int(match.group(1), 16)
         return value >> 16, (value >> 8) & 0xff, value & 0xff
 
+    def screenshot(self, path, area):
+        """Saves the screen as a PNG file; returns the RGB bytes of area (x, y, width, height),
+        row by row, as that picture shows them."""
+        self.run("import", "-window", "root", path, check=True)
+        x, y, width, height = area
+        result = subprocess.run(["convert", path, "-crop", f"{width}x{height}+{x}+{y}", "-depth",
+                                 "8", "rgb:-"], env=self.env, capture_output=True, timeout=20)
+        if result.returncode != 0 or len(result.stdout) != width * height * 3:
+            raise TestFailure(f"no screenshot of {area}: {result.stderr.decode(errors='replace')}")
+        return result.stdout
+
     def frame_extents(self, window):
         """left, right, top, bottom of the frame the window manager drew."""
         out = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS")

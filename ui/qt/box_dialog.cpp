@@ -103,11 +103,33 @@ void BoxDialog::showEvent(QShowEvent* event) {
 }
 
 void BoxDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    Choose(escapeAnswer_);
-    return;
+  if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ShiftModifier) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      Choose(escapeAnswer_);
+      return;
+    }
+    // A button's letter alone presses it, as in the boxes of Windows; Alt with the letter is the
+    // button's own shortcut.
+    if (const int button = ButtonOfLetter(event->text()); button >= 0) {
+      buttons_[button]->click();
+      return;
+    }
   }
   QDialog::keyPressEvent(event);
+}
+
+// The button whose caption marks `letter` with "&", case ignored; -1 for none.
+int BoxDialog::ButtonOfLetter(const QString& letter) const {
+  if (letter.size() != 1 || !letter[0].isLetterOrNumber()) return -1;
+  for (int i = 0; i < buttons_.size(); ++i) {
+    const QString caption = buttons_[i]->text();
+    const qsizetype mark = caption.indexOf(QLatin1Char('&'));
+    if (mark >= 0 && mark + 1 < caption.size() &&
+        caption[mark + 1].toCaseFolded() == letter[0].toCaseFolded()) {
+      return i;
+    }
+  }
+  return -1;
 }
 
 // Reached through the close box (and any other dismissal that is not a button or Escape).

@@ -33,6 +33,7 @@ class BoxDialog : public QDialog {
 
  private:
   void Choose(int answer);
+  int ButtonOfLetter(const QString& letter) const;
 
   BoxIcon icon_;
   int escapeAnswer_;

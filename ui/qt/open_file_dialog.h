@@ -24,6 +24,8 @@ class OpenFileDialog : public QFileDialog {
 
  private:
   QLineEdit* NameEdit() const;
+  void FitColumns();
 
   QPointer<QCompleter> completer_;
+  bool fitted_ = false;
 };

@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <string>
+#include <utility>
 
 #include "picture/load_picture.h"
+#include "ui/busy_work.h"
 #include "ui/message_boxes.h"
 #include "ui/program_end.h"
 #include "ui/qt/open_file_dialog.h"
@@ -60,6 +62,9 @@ TForm1::TForm1(QWidget* parent)
     grid->addWidget(readOnlyCheck_, grid->rowCount(), 0, 1, -1);
   }
 
+  // Close requests from the window system, in their order among the clicks and keys.
+  closeRequestFilter_ = std::make_unique<CloseRequestFilter>(this, [this] { close(); });
+
   FormCreate();
 }
 
@@ -80,12 +85,12 @@ void TForm1::on_Run_clicked() {
 bool TForm1::RunOpenDialog(std::string& fileName) {
   if (!lastChosenFile_.isEmpty()) {
     OpenDialog1->setDirectory(QFileInfo(lastChosenFile_).absolutePath());
-    if (lastUseCancelled_) {
-      // selectFile() ignores an empty name; the name box of Qt's own dialog is cleared directly.
-      if (auto* nameEdit = OpenDialog1->findChild<QLineEdit*>("fileNameEdit")) nameEdit->clear();
-    } else {
-      OpenDialog1->selectFile(lastChosenFile_);
-    }
+    if (!lastUseCancelled_) OpenDialog1->selectFile(lastChosenFile_);
+  }
+  // After a cancel the name is empty, also when nothing was ever chosen. selectFile() ignores an
+  // empty name; the name box of Qt's own dialog is cleared directly.
+  if (lastUseCancelled_) {
+    if (auto* nameEdit = OpenDialog1->findChild<QLineEdit*>("fileNameEdit")) nameEdit->clear();
   }
   const bool confirmed =
       OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
@@ -98,8 +103,11 @@ bool TForm1::RunOpenDialog(std::string& fileName) {
   return true;
 }
 
+// A large picture takes seconds: meanwhile the window repaints what the dialog uncovered.
 void TForm1::LoadIntoImage(const std::string& fileName) {
-  Image1->SetPicture(tonquil::LoadPicture(fileName));
+  tonquil::RgbPicture picture;
+  tonquil::RunBusy([&] { picture = tonquil::LoadPicture(fileName); });
+  Image1->SetPicture(std::move(picture));
 }
 
 tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Held()); }

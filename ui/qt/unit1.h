@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "ui/form_handlers.h"
+#include "ui/qt/close_request_filter.h"
 #include "ui_unit1.h"
 
 class QCheckBox;
@@ -42,6 +44,7 @@ class TForm1 : public QWidget, public Ui::TForm1, private tonquil::FormControls 
   void CloseForm() override;
 
   QCheckBox* readOnlyCheck_;
+  std::unique_ptr<CloseRequestFilter> closeRequestFilter_;
   QString lastChosenFile_;
   bool lastUseCancelled_ = false;
 };

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <utility>
 
 #include "picture/load_picture.h"
 #include "platform/wide_text.h"
+#include "ui/busy_work.h"
 #include "ui/program_end.h"
 #include "ui/report_error.h"
 #include "ui/windows/unit1_layout.h"
@@ -147,6 +149,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) {
+        TakeWaitingCloseClick();
         if (LOWORD(wParam) == kOpenId) OpenClick();
         if (LOWORD(wParam) == kRunId) RunClick();
       }
@@ -181,6 +184,19 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
+// A click on the close box that waits behind this click (the window was busy) would reach the
+// window only once the box or dialog that this click brings up has disabled it, and a disabled
+// window drops clicks: it is taken now and comes back as the close request it stands for, which
+// the box's own loop then handles.
+void TForm1::TakeWaitingCloseClick() {
+  MSG message;
+  if (PeekMessageW(&message, handle_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE) &&
+      message.wParam == HTCLOSE) {
+    PeekMessageW(&message, handle_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE);
+    PostMessageW(handle_, WM_CLOSE, 0, 0);
+  }
+}
+
 bool TForm1::RunOpenDialog(std::string& fileName) {
   std::wstring chosen;
   if (!OpenDialog1.Execute(handle_, chosen)) return false;
@@ -188,8 +204,11 @@ bool TForm1::RunOpenDialog(std::string& fileName) {
   return true;
 }
 
+// A large picture takes seconds: meanwhile the window repaints what the dialog uncovered.
 void TForm1::LoadIntoImage(const std::string& fileName) {
-  Image1->SetPicture(tonquil::LoadPicture(fileName));
+  tonquil::RgbPicture picture;
+  tonquil::RunBusy([&] { picture = tonquil::LoadPicture(fileName); });
+  Image1->SetPicture(std::move(picture));
 }
 
 tonquil::PixelView TForm1::ImagePixels() { return tonquil::ViewOf(Image1->Held()); }

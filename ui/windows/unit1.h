@@ -37,6 +37,7 @@ class TForm1 final : private tonquil::FormControls {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void TakeWaitingCloseClick();
 
   bool RunOpenDialog(std::string& fileName) override;
   void LoadIntoImage(const std::string& fileName) override;
