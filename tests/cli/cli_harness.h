@@ -15,6 +15,18 @@
 
 namespace tonquil::test {
 
+// The address-space limits of some tests leave AddressSanitizer too little to start.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TONQUIL_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TONQUIL_ADDRESS_SANITIZER)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh folder to run the CLI in, removed at the end; what the CLI prints is kept outside it.
 class Scratch {
  public:

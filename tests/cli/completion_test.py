@@ -23,8 +23,6 @@ PROMPT = "tq> "
 
 # Options the program gains with work that is merged separately: completed already, and
 # tolerated while this build's --help does not list them yet.
-NOT_YET_IN_HELP = {"--full-size", "--strict", "--line-end", "-h", "-V"}
-
 OPTION = re.compile(r"(?<![\w-])--?[A-Za-z][\w-]*")
 PICTURE = "a photo.png"
 ACCENTED_PICTURE = "Crème brûlée.PNG"
@@ -299,7 +297,7 @@ class ShellCompletion(unittest.TestCase):
         help_options = self.fixture.help_options()
         self.assertTrue({"--dither", "--levels", "--font"} <= help_options, help_options)
         self.assertEqual(help_options - (convert | make | check), set())
-        self.assertEqual((convert | make | check) - help_options - NOT_YET_IN_HELP, set())
+        self.assertEqual((convert | make | check) - help_options, set())
         # Each command offers its own options only.
         self.assertEqual(make, {"--font", "--levels", "--characters", "--output"})
         self.assertEqual(check, {"--font"})

@@ -29,17 +29,6 @@ std::string ForBuild(const fs::path& path) {
   return DefaultCliBuild() == CliBuild::kWindows ? "Z:" + path.string() : path.string();
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TONQUIL_ADDRESS_SANITIZER
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(TONQUIL_ADDRESS_SANITIZER)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // --- fonts ----------------------------------------------------------------------------------
 
 struct FontMetrics {

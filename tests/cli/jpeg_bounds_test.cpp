@@ -80,7 +80,9 @@ TEST(CliJpegBounds, TheCostliestAllowedScansStayWithinTheirBudget) {
   const CliResult result = RunCli({"--output", "/dev/null", "scans.jpg"}, scratch);
   EXPECT_EQ(one.exitCode, 0);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "");
+  // Its scans hold no data, so it converts as a damaged picture does: said, not refused.
+  EXPECT_EQ(result.err,
+            "tonquil-cli: scans.jpg: damaged, corrupt data: parts of it are gray or wrong\n");
   // About one second on a quiet machine; the rest is room for a machine busy with other work.
   EXPECT_LT(result.cpuSeconds - one.cpuSeconds, 8.0) << "one scan: " << one.cpuSeconds << " s";
   // Its coefficients, 2 bytes a pixel, and little more.

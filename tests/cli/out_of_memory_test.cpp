@@ -14,17 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TONQUIL_ADDRESS_SANITIZER
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(TONQUIL_ADDRESS_SANITIZER)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // A black 24-bit BMP whose pixel rows are a hole in the file: no disk space, every byte readable.
 void WriteSparseBmp(const fs::path& path, std::uint32_t width, std::uint32_t height) {
   const std::uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
