@@ -55,7 +55,8 @@ TEST(CliJpegBounds, CraftedFilesAreRefusedWithinTheirBounds) {
       // About two seconds on a quiet machine; the rest is room for a machine busy with other
       // work, and for wine.
       EXPECT_LT(result.cpuSeconds, 8.0);
-      EXPECT_LT(result.peakKiB - start.peakKiB, (512 + 32) * 1024);
+      // AddressSanitizer's own allocator adds its share to every block.
+      if (!kAddressSanitizer) EXPECT_LT(result.peakKiB - start.peakKiB, (512 + 32) * 1024);
     }
   }
 }
@@ -86,7 +87,7 @@ TEST(CliJpegBounds, TheCostliestAllowedScansStayWithinTheirBudget) {
   // About one second on a quiet machine; the rest is room for a machine busy with other work.
   EXPECT_LT(result.cpuSeconds - one.cpuSeconds, 8.0) << "one scan: " << one.cpuSeconds << " s";
   // Its coefficients, 2 bytes a pixel, and little more.
-  EXPECT_LT(result.peakKiB - start.peakKiB, 512 * 1024 + 32 * 1024);
+  if (!kAddressSanitizer) EXPECT_LT(result.peakKiB - start.peakKiB, 512 * 1024 + 32 * 1024);
 }
 
 // jpegtran's progressive scripts, libjpeg's own and one of the 100 scans that its -scans takes
@@ -126,6 +127,7 @@ TEST(CliJpegBounds, RealProgressiveScriptsGiveTheBaselinesTextArt) {
 // JPEG keeps its coefficients, 2 bytes a sample, as the README says.
 TEST(CliJpegBounds, MemoryIsFixedForBaselineAndScalesWithProgressive) {
   if (DefaultCliBuild() == CliBuild::kWindows) GTEST_SKIP() << "the Linux program's memory only";
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's allocator is not the program's memory";
   Scratch scratch;
   WriteBytes(scratch / "grayscale.txt", LevelTableText());
   const auto shade = [](int row) { return static_cast<std::uint8_t>(row * 7); };
