@@ -141,6 +141,30 @@ CliBuild DefaultCliBuild() {
 #endif
 }
 
+namespace {
+
+// LSAN_OPTIONS with its suppressions file copied where another user may read it: the sanitizer
+// reads that file only once it has leaks to report, and a file under root's home is out of reach.
+std::optional<std::string> LeakOptionsForAnyUser() {
+  const char* options = std::getenv("LSAN_OPTIONS");
+  if (options == nullptr) return std::nullopt;
+  std::string text(options);
+  const std::string key = "suppressions=";
+  const std::size_t start = text.find(key);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t from = start + key.size();
+  const std::size_t end = std::min(text.find(':', from), text.size());
+  const fs::path copy = fs::temp_directory_path() / "tonquil-lsan.supp";
+  std::error_code error;
+  fs::copy_file(text.substr(from, end - from), copy, fs::copy_options::overwrite_existing, error);
+  if (error) return std::nullopt;
+  fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read);
+  return text.replace(from, end - from, copy.string());
+}
+
+}  // namespace
+
 pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& settings) {
   const bool wine = settings.build == CliBuild::kWindows;
   const std::string program =
@@ -158,6 +182,11 @@ pid_t StartCli(const std::vector<std::string>& arguments, const CliSettings& set
   std::map<std::string, std::string> set = settings.environment;
   if (!set.contains("XDG_CONFIG_HOME")) {
     set["XDG_CONFIG_HOME"] = (settings.captureDirectory / "no-settings").string();
+  }
+  if (settings.user && !set.contains("LSAN_OPTIONS")) {
+    if (const std::optional<std::string> options = LeakOptionsForAnyUser()) {
+      set["LSAN_OPTIONS"] = *options;
+    }
   }
   std::vector<std::string> setEntries;
   for (const auto& [name, value] : set) setEntries.push_back(name + "=" + value);

@@ -56,7 +56,9 @@ TEST(CliJpegBounds, CraftedFilesAreRefusedWithinTheirBounds) {
       // work, and for wine.
       EXPECT_LT(result.cpuSeconds, 8.0);
       // AddressSanitizer's own allocator adds its share to every block.
-      if (!kAddressSanitizer) EXPECT_LT(result.peakKiB - start.peakKiB, (512 + 32) * 1024);
+      if (!kAddressSanitizer) {
+        EXPECT_LT(result.peakKiB - start.peakKiB, (512 + 32) * 1024);
+      }
     }
   }
 }
@@ -87,7 +89,9 @@ TEST(CliJpegBounds, TheCostliestAllowedScansStayWithinTheirBudget) {
   // About one second on a quiet machine; the rest is room for a machine busy with other work.
   EXPECT_LT(result.cpuSeconds - one.cpuSeconds, 8.0) << "one scan: " << one.cpuSeconds << " s";
   // Its coefficients, 2 bytes a pixel, and little more.
-  if (!kAddressSanitizer) EXPECT_LT(result.peakKiB - start.peakKiB, 512 * 1024 + 32 * 1024);
+  if (!kAddressSanitizer) {
+    EXPECT_LT(result.peakKiB - start.peakKiB, 512 * 1024 + 32 * 1024);
+  }
 }
 
 // jpegtran's progressive scripts, libjpeg's own and one of the 100 scans that its -scans takes

@@ -337,7 +337,12 @@ TEST(LoadPicture, LargeJpegLoadsWithoutAnExtraCopy) {
   ASSERT_EQ(picture.height, kHeight);
   if (peak < 0) GTEST_SKIP() << "this kernel cannot reset the peak memory";
   std::cout << "peak " << peak << " bytes for " << pixelsBytes << " bytes of pixels\n";
+  // An extra copy would be another 96 MB; AddressSanitizer's allocator adds its own share.
+#ifdef __SANITIZE_ADDRESS__
+  EXPECT_LT(peak, pixelsBytes + (48 << 20));
+#else
   EXPECT_LT(peak, pixelsBytes + (16 << 20));
+#endif
 }
 
 }  // namespace
