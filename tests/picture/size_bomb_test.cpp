@@ -151,8 +151,13 @@ TEST(SizeBomb, JpegsAboveTheMemoryOrScanLimitsAreRefusedWithinTheirBounds) {
       EXPECT_LT(seconds, 1.0);
       EXPECT_LT(peak, 64 << 20);
     } else {
-      EXPECT_LT(seconds, 8.0);            // about two on a quiet machine
-      EXPECT_LT(peak, (512 + 64) << 20);  // the coefficients of the largest gray picture
+      EXPECT_LT(seconds, 8.0);  // about two on a quiet machine
+      // The coefficients of the largest gray picture, with AddressSanitizer's allocator's share.
+#ifdef __SANITIZE_ADDRESS__
+      EXPECT_LT(peak, (512 + 96) << 20);
+#else
+      EXPECT_LT(peak, (512 + 64) << 20);
+#endif
     }
   }
 }
