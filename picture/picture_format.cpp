@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/file_names.h"
+
 namespace tonquil {
 namespace {
 
@@ -20,12 +22,6 @@ constexpr std::array kExtensions{
     Extension{"jfif", PictureFormat::kJpeg},
 };
 
-#ifdef _WIN32
-constexpr std::string_view kSeparators = "/\\:";
-#else
-constexpr std::string_view kSeparators = "/";
-#endif
-
 // Only ASCII letters fold: Unicode folding would let names such as "icnſ" match.
 bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
@@ -40,7 +36,7 @@ bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lower) {
 }  // namespace
 
 PictureFormat FormatOfFileName(std::string_view fileName) {
-  const std::size_t separator = fileName.find_last_of(kSeparators);
+  const std::size_t separator = fileName.find_last_of(PathSeparators());
   const std::string_view ownName =
       separator == std::string_view::npos ? fileName : fileName.substr(separator + 1);
   const std::size_t dot = ownName.rfind('.');

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/file_names.h"
 #include "platform/io_error.h"
 #include "platform/temporary_names.h"
 
@@ -336,7 +337,7 @@ NativeFile Replacement::CreateTemporary() {
   State& state = *state_;
   // Every temporary gets a name at the latest for its rename: one that cannot be made refuses the
   // target now, not after the conversion.
-  state.names.emplace(state.path, NameLimits{"/", NAME_MAX, PATH_MAX});
+  state.names.emplace(state.path, NameLimits{PathSeparators(), NAME_MAX, PATH_MAX});
   if (!state.names->possible()) return kNoFile;
   InstallEndingHandlers();
   // A new target gets 0666 like any new file, so the umask decides; a replacement starts

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "platform/io_error.h"
 #include "platform/temporary_names.h"
 #include "platform/wide_text.h"
@@ -153,7 +154,8 @@ NativeFile Replacement::CreateTemporary() {
   const std::optional<std::wstring> full = FullPath(state.path);
   if (!full) return kNoFile;
   state.path = *full;
-  TemporaryNames names(Utf8FromWide(state.path), NameLimits{"\\/:", 255, kLongestPath - 1, true});
+  TemporaryNames names(Utf8FromWide(state.path),
+                       NameLimits{PathSeparators(), 255, kLongestPath - 1, true});
   if (!names.possible()) return kNoFile;
   InstallStopHandler();
   for (int attempt = 0; attempt < 100; ++attempt) {
