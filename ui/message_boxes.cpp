@@ -1,6 +1,6 @@
 #include "ui/message_boxes.h"
 
-#include "convert/error_report.h"
+#include "ui/application_title.h"
 #include "ui/box_content.h"
 
 namespace tonquil {

@@ -2,12 +2,18 @@
 
 #include <exception>
 
-#include "convert/error_report.h"
 #include "ui/message_boxes.h"
 #include "ui/program_end.h"
 #include "ui/toolkit.h"
 
 namespace tonquil {
+
+std::string ComposeErrorReport(const std::string& message) {
+  std::string text = message;
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text +
+         "\r\rPress Ok to ignore and risk data corruption.\rPress Cancel to kill the program.";
+}
 
 void ErrorReport::Report(const std::string& message) {
   if (inProgress_) EndProgram(0);

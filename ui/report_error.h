@@ -5,6 +5,10 @@
 
 namespace tonquil {
 
+// The text of the general error report for an error's message: the message with a full stop,
+// a blank line and the two sentences, lines separated by carriage returns.
+std::string ComposeErrorReport(const std::string& message);
+
 // The general error report with its in-progress and silence marks.
 class ErrorReport {
  public:

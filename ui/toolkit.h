@@ -1,7 +1,7 @@
 #pragma once
 
 // The little that the event loop, the error report and the program's end need of the toolkit,
-// one source per toolkit (toolkit_qt.cpp, toolkit_windows.cpp).
+// one source per toolkit (qt/toolkit.cpp, windows/toolkit.cpp).
 
 namespace tonquil {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/error_report.h"
 #include "convert/fatal_errors.h"
 #include "picture/load_picture.h"
 #include "platform/io_error.h"
 #include "tests/support/test_files.h"
+#include "ui/report_error.h"
 
 namespace tonquil::test {
 namespace {

@@ -1,141 +1,133 @@
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <stdexcept>
+// The general error report as a person meets it, on every toolkit.
+#include "ui/report_error.h"
 
-#include "tests/ui/modal_driver.h"
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "tests/ui/box_driver.h"
 #include "ui/message_boxes.h"
 #include "ui/program_end.h"
-#include "ui/report_error.h"
 #include "ui/toolkit.h"
 
-using tonquil::ErrorReport;
+namespace tonquil::test {
+namespace {
 
-Q_DECLARE_METATYPE(ModalDriver::Action)
-
-class ErrorReportTest : public QObject {
-  Q_OBJECT
-
- private slots:
-  void initTestCase() { tonquil::SetProgramEndHandler(ThrowProgramEnded); }
-
-  void OkGoesOnAndShowsTheComposedText() {
-    ErrorReport report;
-    ModalDriver driver;
-    driver.Then(ClickButton(0));
-    driver.Then(PressKey(Qt::Key_Return));
-    report.Report("Disk Full");
-    QVERIFY(!report.InProgress());
-    report.Report("Access denied.");
-    QVERIFY(!report.InProgress());
-    QVERIFY(!report.Silenced());
-
-    QCOMPARE(driver.Seen().size(), 2);
-    QCOMPARE(driver.Seen()[0].role, "error-report");
-    QCOMPARE(driver.Seen()[0].text,
-             "Disk Full.\n\nPress Ok to ignore and risk data corruption.\n"
-             "Press Cancel to kill the program.");
-    QVERIFY(driver.Seen()[1].text.startsWith("Access denied.\n\n"));
-  }
-
-  void CancelSilencesAndEnds_data() {
-    QTest::addColumn<ModalDriver::Action>("action");
-    QTest::newRow("Cancel") << ClickButton(1);
-    QTest::newRow("Escape") << PressKey(Qt::Key_Escape);
-    QTest::newRow("close box") << CloseBox();
-  }
-
-  void CancelSilencesAndEnds() {
-    QFETCH(ModalDriver::Action, action);
-    ErrorReport report;
-    ModalDriver driver;
-    driver.Then(action);
-    int exitCode = -1;
-    try {
-      report.Report("Disk Full");
-    } catch (const ProgramEnded& ended) {
-      exitCode = ended.exitCode;
-    }
-    QCOMPARE(exitCode, 0);
-    QVERIFY(report.Silenced());
-    QCOMPARE(driver.Seen().size(), 1);
-  }
-
-  void ErrorDuringAReportEndsWithoutASecondBox() {
-    ErrorReport report;
-    ModalDriver driver;
-    int innerExitCode = -1;
-    driver.Then([&](QWidget* box) {
-      QVERIFY(report.InProgress());
-      try {
-        report.Report("second error");
-      } catch (const ProgramEnded& ended) {
-        innerExitCode = ended.exitCode;
-      }
-      ClickButton(0)(box);
-    });
-    report.Report("first error");
-    QCOMPARE(innerExitCode, 0);
-    QCOMPARE(driver.Seen().size(), 1);
-    QCOMPARE(driver.Unexpected(), 0);
-  }
-
-  void MouseCaptureIsCancelled() {
-    QPushButton held("held");
-    held.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&held));
-    held.grabMouse();
-    QCOMPARE(QWidget::mouseGrabber(), &held);
-    QWidget* grabberDuringBox = &held;
-    ErrorReport report;
-    ModalDriver driver;
-    driver.Then([&](QWidget* box) {
-      grabberDuringBox = QWidget::mouseGrabber();
-      ClickButton(0)(box);
-    });
-    report.Report("Disk Full");
-    QCOMPARE(grabberDuringBox, nullptr);
-  }
-
-  void EscapedErrorsReachTheReport() {
-    ModalDriver driver;
-    driver.Then(ClickButton(0));
-    driver.Then(ClickButton(0));
-    bool after = false;
-    tonquil::HandleEvent([] { throw std::runtime_error("Read past end of file"); });
-    tonquil::HandleEvent([] { throw 42; });
-    tonquil::HandleEvent([&] { after = true; });
-    QVERIFY(after);
-    QCOMPARE(driver.Seen().size(), 2);
-    QVERIFY(driver.Seen()[0].text.startsWith("Read past end of file.\n\n"));
-    // An error without a message: the text begins with the blank line.
-    QVERIFY(driver.Seen()[1].text.startsWith("\n\nPress Ok"));
-  }
-
-  // Last: the terminate flag, once set, stays set for the rest of this process.
-  void TerminationLetsWaitingEventsRunAndSilencesTheReport() {
-    // An event already waiting behind the close request shows a box, which waits for its answer.
-    ModalDriver driver;
-    driver.Then(ClickButton(1));
-    tonquil::Answer answer = tonquil::Answer::None;
-    QMetaObject::invokeMethod(
-        this,
-        [&] { answer = tonquil::AskQuestion("Overwrite the exsiting file?", "Confirmation"); },
-        Qt::QueuedConnection);
-    tonquil::RequestTermination();
-    QVERIFY(tonquil::TerminateRequested());
-    QTimer::singleShot(5000, this, [] { QCoreApplication::exit(1); });
-    QCOMPARE(tonquil::RunEventLoop(), 0);
-    QCOMPARE(driver.Seen().size(), 1);
-    QVERIFY(driver.AllUsed());
-    QVERIFY(answer == tonquil::Answer::No);
-
-    ErrorReport report;
-    report.Report("Disk Full");
-    QVERIFY(!report.InProgress());
-    QCOMPARE(driver.Seen().size(), 1);
-  }
+class ErrorReportTest : public testing::Test {
+ protected:
+  void SetUp() override { SetProgramEndHandler(ThrowProgramEnded); }
 };
 
-QTEST_MAIN(ErrorReportTest)
-#include "error_report_test.moc"
+// The exit code that the report ended the program with; -1 when it returned.
+int ExitCodeOf(ErrorReport& report, const std::string& message) {
+  try {
+    report.Report(message);
+  } catch (const ProgramEnded& ended) {
+    return ended.exitCode;
+  }
+  return -1;
+}
+
+TEST_F(ErrorReportTest, OkGoesOnAndShowsTheComposedText) {
+  ErrorReport report;
+  const auto driver = StartBoxDriver();
+  driver->Then(Gesture::ClickFirst);
+  driver->Then(Gesture::Enter);
+  report.Report("Disk Full");
+  EXPECT_FALSE(report.InProgress());
+  report.Report("Access denied.");
+  EXPECT_FALSE(report.InProgress());
+  EXPECT_FALSE(report.Silenced());
+  const auto seen = driver->Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text,
+            "Disk Full.\n\nPress Ok to ignore and risk data corruption.\n"
+            "Press Cancel to kill the program.");
+  EXPECT_EQ(seen[1].text.rfind("Access denied.\n\n", 0), 0u) << seen[1].text;
+}
+
+TEST_F(ErrorReportTest, CancelSilencesAndEnds) {
+  const struct {
+    const char* name;
+    Gesture gesture;
+  } cases[] = {{"Cancel", Gesture::ClickSecond},
+               {"Escape", Gesture::Escape},
+               {"close box", Gesture::CloseBox}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorReport report;
+    const auto driver = StartBoxDriver();
+    driver->Then(c.gesture);
+    EXPECT_EQ(ExitCodeOf(report, "Disk Full"), 0);
+    EXPECT_TRUE(report.Silenced());
+    EXPECT_EQ(driver->Seen().size(), 1u);
+  }
+}
+
+TEST_F(ErrorReportTest, ErrorDuringAReportEndsWithoutASecondBox) {
+  ErrorReport report;
+  const auto driver = StartBoxDriver();
+  int innerExitCode = -1;
+  bool inProgress = false;
+  driver->Then(Gesture::ClickFirst, [&] {
+    inProgress = report.InProgress();
+    innerExitCode = ExitCodeOf(report, "second error");
+  });
+  report.Report("first error");
+  EXPECT_TRUE(inProgress);
+  EXPECT_EQ(innerExitCode, 0);
+  EXPECT_EQ(driver->Seen().size(), 1u);
+  EXPECT_EQ(driver->Unexpected(), 0);
+}
+
+TEST_F(ErrorReportTest, MouseCaptureIsCancelled) {
+  const auto held = HoldMouseInAWindow();
+  ASSERT_TRUE(MouseHeld());
+  bool heldDuringBox = true;
+  ErrorReport report;
+  const auto driver = StartBoxDriver();
+  driver->Then(Gesture::ClickFirst, [&] { heldDuringBox = MouseHeld(); });
+  report.Report("Disk Full");
+  EXPECT_EQ(driver->Seen().size(), 1u);
+  EXPECT_FALSE(heldDuringBox);
+}
+
+TEST_F(ErrorReportTest, EscapedErrorsReachTheReport) {
+  const auto driver = StartBoxDriver();
+  driver->Then(Gesture::ClickFirst);
+  driver->Then(Gesture::ClickFirst);
+  bool after = false;
+  HandleEvent([] { throw std::runtime_error("Read past end of file"); });
+  HandleEvent([] { throw 42; });
+  HandleEvent([&] { after = true; });
+  EXPECT_TRUE(after);
+  const auto seen = driver->Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text.rfind("Read past end of file.\n\n", 0), 0u) << seen[0].text;
+  // An error without a message: the text begins with the blank line.
+  EXPECT_EQ(seen[1].text.rfind("\n\nPress Ok", 0), 0u) << seen[1].text;
+}
+
+// A process of its own (CTest runs it alone): the terminate flag, once set, stays set.
+TEST_F(ErrorReportTest, TerminationLetsWaitingEventsRunAndSilencesTheReport) {
+  // An event already waiting behind the close request shows a box, which waits for its answer.
+  const auto driver = StartBoxDriver();
+  driver->Then(Gesture::ClickSecond);
+  Answer answer = Answer::None;
+  PostToEventLoop([&] { answer = AskQuestion("Overwrite the exsiting file?", "Confirmation"); });
+  RequestTermination();
+  EXPECT_TRUE(TerminateRequested());
+  EXPECT_EQ(RunEventLoop(), 0);
+  EXPECT_EQ(driver->Seen().size(), 1u);
+  EXPECT_TRUE(driver->AllUsed());
+  EXPECT_EQ(answer, Answer::No);
+
+  ErrorReport report;
+  report.Report("Disk Full");
+  EXPECT_FALSE(report.InProgress());
+  EXPECT_EQ(driver->Seen().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tonquil::test

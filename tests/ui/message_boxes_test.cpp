@@ -1,30 +1,27 @@
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTest>
-#include <cstdlib>
-#include <functional>
-
-#include "convert/error_report.h"
-#include "tests/ui/modal_driver.h"
+// The three boxes as a person meets them, on every toolkit.
 #include "ui/message_boxes.h"
-#include "ui/qt/box_dialog.h"
 
-using tonquil::Answer;
+#include <gtest/gtest.h>
 
-Q_DECLARE_METATYPE(ModalDriver::Action)
+#include <string>
+#include <vector>
 
+#include "tests/ui/box_driver.h"
+#include "ui/application_title.h"
+
+namespace tonquil::test {
 namespace {
 
 enum class Kind { Information, Question, ErrorReport };
 
 // Shows the box of `kind` and turns its answer into text, so one table covers all three.
-QString Show(Kind kind) {
+std::string Show(Kind kind, const std::string& text = {}) {
   switch (kind) {
     case Kind::Information:
-      tonquil::ShowInformation("Converted successfully");
+      ShowInformation(text.empty() ? "Converted successfully" : text);
       return "dismissed";
     case Kind::Question:
-      switch (tonquil::AskQuestion("Overwrite the exsiting file?", "Confirmation")) {
+      switch (AskQuestion(text.empty() ? "Overwrite the exsiting file?" : text, "Confirmation")) {
         case Answer::Yes:
           return "yes";
         case Answer::No:
@@ -34,105 +31,102 @@ QString Show(Kind kind) {
       }
       break;
     case Kind::ErrorReport:
-      return tonquil::AskToIgnoreError("Disk Full.\r\rPress Ok") ? "ok" : "cancel";
+      return AskToIgnoreError(text.empty() ? "Disk Full.\r\rPress Ok" : text) ? "ok" : "cancel";
   }
   return "?";
 }
 
+TEST(MessageBoxes, Appearance) {
+  const struct {
+    const char* name;
+    Kind kind;
+    std::string text;
+    std::string caption;  // empty: the program's title
+    std::string shownText;
+    BoxIcon icon;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {"information",
+       Kind::Information,
+       "Converted successfully",
+       "",
+       "Converted successfully",
+       BoxIcon::Information,
+       {"&OK"}},
+      {"question",
+       Kind::Question,
+       "Overwrite the exsiting file?",
+       "Confirmation",
+       "Overwrite the exsiting file?",
+       BoxIcon::Question,
+       {"&Yes", "&No"}},
+      // Each carriage return starts a new line.
+      {"error report",
+       Kind::ErrorReport,
+       "Disk Full.\r\rPress Ok\rPress Cancel",
+       "",
+       "Disk Full.\n\nPress Ok\nPress Cancel",
+       BoxIcon::Error,
+       {"&OK", "Cancel"}},
+      {"UTF-8 text",
+       Kind::Information,
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC",
+       "",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC",
+       BoxIcon::Information,
+       {"&OK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto driver = StartBoxDriver();
+    driver->Then(Gesture::Enter);
+    Show(c.kind, c.text);
+    const std::vector<SeenBox> seen = driver->Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_FALSE(ApplicationTitle().empty());
+    EXPECT_EQ(seen[0].caption, c.caption.empty() ? ApplicationTitle() : c.caption);
+    EXPECT_EQ(seen[0].text, c.shownText);
+    EXPECT_EQ(seen[0].icon, c.icon);
+    EXPECT_EQ(seen[0].buttons, c.buttons);
+    EXPECT_EQ(seen[0].defaultButton, 0);
+    EXPECT_TRUE(seen[0].fixedSize);
+    EXPECT_TRUE(seen[0].centred);
+  }
+}
+
+TEST(MessageBoxes, Answers) {
+  const struct {
+    const char* name;
+    Kind kind;
+    Gesture gesture;
+    std::string answer;
+  } cases[] = {
+      {"information Enter", Kind::Information, Gesture::Enter, "dismissed"},
+      {"information Escape", Kind::Information, Gesture::Escape, "dismissed"},
+      {"information OK", Kind::Information, Gesture::ClickFirst, "dismissed"},
+      {"information close box", Kind::Information, Gesture::CloseBox, "dismissed"},
+      {"question Enter", Kind::Question, Gesture::Enter, "yes"},
+      {"question Yes", Kind::Question, Gesture::ClickFirst, "yes"},
+      {"question No", Kind::Question, Gesture::ClickSecond, "no"},
+      {"question Escape", Kind::Question, Gesture::Escape, "no"},
+      {"question close box", Kind::Question, Gesture::CloseBox, "none"},
+      {"report Enter", Kind::ErrorReport, Gesture::Enter, "ok"},
+      {"report OK", Kind::ErrorReport, Gesture::ClickFirst, "ok"},
+      {"report Cancel", Kind::ErrorReport, Gesture::ClickSecond, "cancel"},
+      {"report Escape", Kind::ErrorReport, Gesture::Escape, "cancel"},
+      {"report close box", Kind::ErrorReport, Gesture::CloseBox, "cancel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto driver = StartBoxDriver();
+    driver->Then(c.gesture);
+    EXPECT_EQ(Show(c.kind), c.answer);
+    EXPECT_EQ(driver->Seen().size(), 1u);
+    EXPECT_EQ(driver->Unexpected(), 0);
+  }
+}
+
 }  // namespace
-
-class MessageBoxesTest : public QObject {
-  Q_OBJECT
-
- private slots:
-  void Appearance_data() {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("icon");
-    QTest::addColumn<QStringList>("buttons");
-    QTest::addColumn<int>("defaultButton");
-    const QString app = QString::fromStdString(tonquil::ApplicationTitle());
-    QTest::newRow("information") << int(Kind::Information) << app << "Converted successfully"
-                                 << int(tonquil::BoxIcon::Information) << QStringList{"&OK"} << 0;
-    QTest::newRow("question") << int(Kind::Question) << "Confirmation"
-                              << "Overwrite the exsiting file?" << int(tonquil::BoxIcon::Question)
-                              << QStringList{"&Yes", "&No"} << 0;
-    // Each carriage return starts a new line.
-    QTest::newRow("error report") << int(Kind::ErrorReport) << app << "Disk Full.\n\nPress Ok"
-                                  << int(tonquil::BoxIcon::Error) << QStringList{"&OK", "Cancel"}
-                                  << 0;
-  }
-
-  void Appearance() {
-    QFETCH(int, kind);
-    QFETCH(QString, title);
-    QFETCH(QString, text);
-    QFETCH(int, icon);
-    QFETCH(QStringList, buttons);
-    QFETCH(int, defaultButton);
-
-    bool fixedSize = false;
-    bool modal = false;
-    bool centred = false;
-    ModalDriver driver;
-    driver.Then([&](QWidget* box) {
-      fixedSize = box->minimumSize() == box->maximumSize();
-      modal = box->isModal();
-      const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
-      // Within the width of a frame: the frame's size is known only once it is on screen.
-      const QPoint offset = box->frameGeometry().center() - screenCentre;
-      centred = std::abs(offset.x()) <= 4 && std::abs(offset.y()) <= 4;
-      box->close();
-    });
-    Show(Kind(kind));
-
-    QCOMPARE(driver.Seen().size(), 1);
-    const SeenBox& seen = driver.Seen().first();
-    QVERIFY(!seen.title.isEmpty());
-    QCOMPARE(seen.title, title);
-    QCOMPARE(seen.text, text);
-    QCOMPARE(seen.icon, icon);
-    QCOMPARE(seen.buttons, buttons);
-    QCOMPARE(seen.defaultButton, defaultButton);
-    QVERIFY(fixedSize);
-    QVERIFY(modal);
-    QVERIFY(centred);
-  }
-
-  void Answers_data() {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<ModalDriver::Action>("action");
-    QTest::addColumn<QString>("answer");
-    const int info = int(Kind::Information), question = int(Kind::Question),
-              report = int(Kind::ErrorReport);
-    QTest::newRow("information: Enter") << info << PressKey(Qt::Key_Return) << "dismissed";
-    QTest::newRow("information: Escape") << info << PressKey(Qt::Key_Escape) << "dismissed";
-    QTest::newRow("information: close box") << info << CloseBox() << "dismissed";
-    QTest::newRow("information: OK") << info << ClickButton(0) << "dismissed";
-    QTest::newRow("question: Enter") << question << PressKey(Qt::Key_Return) << "yes";
-    QTest::newRow("question: Yes") << question << ClickButton(0) << "yes";
-    QTest::newRow("question: No") << question << ClickButton(1) << "no";
-    QTest::newRow("question: Escape") << question << PressKey(Qt::Key_Escape) << "no";
-    QTest::newRow("question: close box") << question << CloseBox() << "none";
-    QTest::newRow("report: Enter") << report << PressKey(Qt::Key_Return) << "ok";
-    QTest::newRow("report: OK") << report << ClickButton(0) << "ok";
-    QTest::newRow("report: Cancel") << report << ClickButton(1) << "cancel";
-    QTest::newRow("report: Escape") << report << PressKey(Qt::Key_Escape) << "cancel";
-    QTest::newRow("report: close box") << report << CloseBox() << "cancel";
-  }
-
-  void Answers() {
-    QFETCH(int, kind);
-    QFETCH(ModalDriver::Action, action);
-    QFETCH(QString, answer);
-    ModalDriver driver;
-    driver.Then(action);
-    QCOMPARE(Show(Kind(kind)), answer);
-    QCOMPARE(driver.Seen().size(), 1);
-    QCOMPARE(driver.Unexpected(), 0);
-  }
-};
-
-QTEST_MAIN(MessageBoxesTest)
-#include "message_boxes_test.moc"
+}  // namespace tonquil::test

@@ -16,7 +16,24 @@
 
 OpenFileDialog::OpenFileDialog(QWidget* parent, const QString& caption)
     : QFileDialog(parent, caption) {
-  setOption(QFileDialog::DontUseNativeDialog);
+  // Qt's own dialog, whose name box this class reaches, and whose layout takes the window's
+  // read-only check box.
+  setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+             QFileDialog::DontConfirmOverwrite);
+}
+
+std::optional<std::string> OpenFileDialog::Execute() {
+  return memory_.Use([this](const tonquil::DialogStart& start) -> std::optional<std::string> {
+    if (!start.folder.empty()) setDirectory(QString::fromStdString(start.folder));
+    if (!start.name.empty()) {
+      selectFile(QString::fromStdString(start.name));
+    } else if (QLineEdit* nameEdit = NameEdit()) {
+      // selectFile() ignores an empty name.
+      nameEdit->clear();
+    }
+    if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return std::nullopt;
+    return selectedFiles().constFirst().toStdString();
+  });
 }
 
 QLineEdit* OpenFileDialog::NameEdit() const { return findChild<QLineEdit*>("fileNameEdit"); }

@@ -2,11 +2,16 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <optional>
+#include <string>
+
+#include "ui/open_dialog_memory.h"
 
 class QCompleter;
 class QLineEdit;
 
-// Qt's own file dialog, without two habits of its name box: its completion list stays up after the
+// OpenDialog1 on Qt's own file dialog, with the memory of ui/open_dialog_memory.h, and without two
+// habits of its name box: its completion list stays up after the
 // dialog has closed (or comes up then, when the folder's listing arrives late), where it holds
 // the mouse and takes the next click in the window; and a folder typed there and confirmed stays
 // in it once the dialog has moved there, so the name typed next is appended to it.
@@ -15,6 +20,9 @@ class OpenFileDialog : public QFileDialog {
 
  public:
   OpenFileDialog(QWidget* parent, const QString& caption);
+
+  // The full name chosen, in UTF-8; nothing when the user cancelled.
+  std::optional<std::string> Execute();
 
   void accept() override;
   void done(int result) override;
@@ -28,4 +36,5 @@ class OpenFileDialog : public QFileDialog {
 
   QPointer<QCompleter> completer_;
   bool fitted_ = false;
+  tonquil::OpenDialogMemory memory_;
 };

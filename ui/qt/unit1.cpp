@@ -3,11 +3,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,9 +48,6 @@ TForm1::TForm1(QWidget* parent)
 
   OpenDialog1 = new OpenFileDialog(this, property("openDialogTitle").toString());
   OpenDialog1->setObjectName("OpenDialog1");
-  // Qt's own dialog, because the read-only check box goes into its layout.
-  OpenDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
-                          QFileDialog::DontConfirmOverwrite);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   // A typed name that does not exist is returned like any other.
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
@@ -83,23 +79,11 @@ void TForm1::on_Run_clicked() {
 }
 
 bool TForm1::RunOpenDialog(std::string& fileName) {
-  if (!lastChosenFile_.isEmpty()) {
-    OpenDialog1->setDirectory(QFileInfo(lastChosenFile_).absolutePath());
-    if (!lastUseCancelled_) OpenDialog1->selectFile(lastChosenFile_);
-  }
-  // After a cancel the name is empty, also when nothing was ever chosen. selectFile() ignores an
-  // empty name; the name box of Qt's own dialog is cleared directly.
-  if (lastUseCancelled_) {
-    if (auto* nameEdit = OpenDialog1->findChild<QLineEdit*>("fileNameEdit")) nameEdit->clear();
-  }
-  const bool confirmed =
-      OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
+  const std::optional<std::string> chosen = OpenDialog1->Execute();
   // Without a window manager nobody else gives the keyboard back to the window.
   activateWindow();
-  lastUseCancelled_ = !confirmed;
-  if (!confirmed) return false;
-  lastChosenFile_ = OpenDialog1->selectedFiles().constFirst();
-  fileName = lastChosenFile_.toStdString();
+  if (!chosen) return false;
+  fileName = *chosen;
   return true;
 }
 

@@ -9,8 +9,8 @@
 #include "ui/qt/close_request_filter.h"
 #include "ui_unit1.h"
 
+class OpenFileDialog;
 class QCheckBox;
-class QFileDialog;
 
 // The main window. Its controls come from the form unit1.ui (Edit1, Label1, Open, Run, Image1);
 // Qt binds the on_<control>_<signal> slots to the controls by name when the form is set up.
@@ -26,7 +26,7 @@ class TForm1 : public QWidget, public Ui::TForm1, private tonquil::FormControls 
   void OpenClick();
   void RunClick();
 
-  QFileDialog* OpenDialog1;
+  OpenFileDialog* OpenDialog1;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -45,8 +45,6 @@ class TForm1 : public QWidget, public Ui::TForm1, private tonquil::FormControls 
 
   QCheckBox* readOnlyCheck_;
   std::unique_ptr<CloseRequestFilter> closeRequestFilter_;
-  QString lastChosenFile_;
-  bool lastUseCancelled_ = false;
 };
 
 extern TForm1* Form1;

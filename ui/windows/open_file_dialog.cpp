@@ -2,22 +2,16 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "platform/wide_text.h"
 
 namespace {
 
 // Long paths too, not only MAX_PATH.
 constexpr DWORD kNameCapacity = 32768;
-
-std::wstring FolderOf(const std::wstring& fileName) {
-  const std::size_t cut = fileName.find_last_of(L"\\/");
-  if (cut == std::wstring::npos) return std::wstring();
-  std::wstring folder = fileName.substr(0, cut);
-  // "C:" alone would mean the drive's current folder, not its root.
-  if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
-  return folder;
-}
 
 }  // namespace
 
@@ -30,12 +24,22 @@ OpenDialog::OpenDialog(std::wstring title, const std::wstring& storedFilter)
   filter_.push_back(L'\0');
 }
 
-bool OpenDialog::Execute(HWND owner, std::wstring& fileName) {
+bool OpenDialog::Execute(HWND owner, std::string& fileName) {
+  const std::optional<std::string> chosen =
+      memory_.Use([&](const tonquil::DialogStart& start) { return Show(owner, start); });
+  if (!chosen) return false;
+  fileName = *chosen;
+  return true;
+}
+
+std::optional<std::string> OpenDialog::Show(HWND owner, const tonquil::DialogStart& start) {
   std::vector<wchar_t> name(kNameCapacity, L'\0');
-  if (!lastCancelled_ && lastFile_.size() < kNameCapacity) {
-    std::copy(lastFile_.begin(), lastFile_.end(), name.begin());
+  std::wstring preset;
+  if (tonquil::WideFromUtf8(start.name, preset) && preset.size() < kNameCapacity) {
+    std::copy(preset.begin(), preset.end(), name.begin());
   }
-  const std::wstring folder = FolderOf(lastFile_);
+  std::wstring folder;
+  if (!tonquil::WideFromUtf8(start.folder, folder)) folder.clear();
 
   OPENFILENAMEW settings{};
   settings.lStructSize = sizeof(settings);
@@ -53,9 +57,6 @@ bool OpenDialog::Execute(HWND owner, std::wstring& fileName) {
 
   const bool confirmed = GetOpenFileNameW(&settings) != FALSE;
   if (settings.nFilterIndex != 0) filterIndex_ = settings.nFilterIndex;
-  lastCancelled_ = !confirmed;
-  if (!confirmed) return false;
-  lastFile_ = name.data();
-  fileName = lastFile_;
-  return true;
+  if (!confirmed) return std::nullopt;
+  return tonquil::Utf8FromWide(name.data());
 }

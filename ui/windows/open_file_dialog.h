@@ -2,17 +2,20 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
-// OpenDialog1 on the system's open dialog. It remembers, for as long as it lives, the type
-// chosen last and the file chosen last (its folder and full name), or that the last use was
-// cancelled.
+#include "ui/open_dialog_memory.h"
+
+// OpenDialog1 on the system's open dialog, with the memory of ui/open_dialog_memory.h; it also
+// remembers the type chosen last.
 class OpenDialog {
  public:
   OpenDialog(std::wstring title, const std::wstring& storedFilter);
 
-  // False when the user cancelled or the dialog could not be shown.
-  bool Execute(HWND owner, std::wstring& fileName);
+  // False when the user cancelled or the dialog could not be shown; otherwise `fileName` is the
+  // full name chosen, in UTF-8.
+  bool Execute(HWND owner, std::string& fileName);
 
   const std::wstring& Title() const { return title_; }
   // The filter in the system's form: description and patterns, each ended by a 0, and a 0.
@@ -22,7 +25,8 @@ class OpenDialog {
  private:
   std::wstring title_;
   std::wstring filter_;
+  std::optional<std::string> Show(HWND owner, const tonquil::DialogStart& start);
+
   DWORD filterIndex_ = 1;
-  std::wstring lastFile_;
-  bool lastCancelled_ = false;
+  tonquil::OpenDialogMemory memory_;
 };

@@ -197,12 +197,7 @@ void TForm1::TakeWaitingCloseClick() {
   }
 }
 
-bool TForm1::RunOpenDialog(std::string& fileName) {
-  std::wstring chosen;
-  if (!OpenDialog1.Execute(handle_, chosen)) return false;
-  fileName = tonquil::Utf8FromWide(chosen);
-  return true;
-}
+bool TForm1::RunOpenDialog(std::string& fileName) { return OpenDialog1.Execute(handle_, fileName); }
 
 // A large picture takes seconds: meanwhile the window repaints what the dialog uncovered.
 void TForm1::LoadIntoImage(const std::string& fileName) {

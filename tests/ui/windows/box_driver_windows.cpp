@@ -1,5 +1,9 @@
 #include "tests/ui/windows/box_driver_windows.h"
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 #include "platform/wide_text.h"
 #include "ui/windows/box_dialog.h"
 
@@ -7,7 +11,7 @@ using tonquil::Utf8FromWide;
 
 namespace {
 
-BoxDriver* activeDriver = nullptr;
+WindowsBoxDriver* activeDriver = nullptr;
 
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -24,8 +28,8 @@ BOOL CALLBACK FindBox(HWND window, LPARAM lParam) {
   return TRUE;
 }
 
-SeenBox Look(HWND box) {
-  SeenBox seen;
+SeenWindowsBox Look(HWND box) {
+  SeenWindowsBox seen;
   seen.caption = Utf8FromWide(TextOf(box));
   seen.text = Utf8FromWide(TextOf(GetDlgItem(box, tonquil::kBoxTextId)));
   HWND focus = GetFocus();
@@ -56,18 +60,18 @@ SeenBox Look(HWND box) {
 
 }  // namespace
 
-BoxDriver::BoxDriver() : timer_(SetTimer(nullptr, 0, 10, Tick)) { activeDriver = this; }
+WindowsBoxDriver::BoxDriver() : timer_(SetTimer(nullptr, 0, 10, Tick)) { activeDriver = this; }
 
-BoxDriver::~BoxDriver() {
+WindowsBoxDriver::~BoxDriver() {
   KillTimer(nullptr, timer_);
   activeDriver = nullptr;
 }
 
-void CALLBACK BoxDriver::Tick(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK WindowsBoxDriver::Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (activeDriver != nullptr) activeDriver->Poll();
 }
 
-void BoxDriver::Poll() {
+void WindowsBoxDriver::Poll() {
   HWND box = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
   if (box == nullptr || box == current_) return;
@@ -83,7 +87,7 @@ void BoxDriver::Poll() {
   action(box);
 }
 
-BoxDriver::Action PressKey(WORD virtualKey) {
+WindowsBoxDriver::Action PressKey(WORD virtualKey) {
   return [virtualKey](HWND box) {
     HWND target = GetFocus() != nullptr ? GetFocus() : box;
     const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
@@ -93,18 +97,18 @@ BoxDriver::Action PressKey(WORD virtualKey) {
   };
 }
 
-BoxDriver::Action ClickButton(int index) {
+WindowsBoxDriver::Action ClickButton(int index) {
   return [index](HWND box) {
     PostMessageW(GetDlgItem(box, tonquil::kBoxFirstButtonId + index), BM_CLICK, 0, 0);
   };
 }
 
-BoxDriver::Action CloseBox() {
+WindowsBoxDriver::Action CloseBox() {
   return [](HWND box) { PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); };
 }
 
 // With Alt held, the key comes as WM_SYSKEYDOWN with the context bit set.
-BoxDriver::Action AltF4() {
+WindowsBoxDriver::Action AltF4() {
   return [](HWND box) {
     HWND target = GetFocus() != nullptr ? GetFocus() : box;
     const UINT scanCode = MapVirtualKeyW(VK_F4, MAPVK_VK_TO_VSC);
@@ -113,4 +117,130 @@ BoxDriver::Action AltF4() {
   };
 }
 
+// The boxes' tests that every toolkit shares, on Win32.
+namespace tonquil::test {
+namespace {
+
+WindowsBoxDriver::Action ActionOf(Gesture gesture) {
+  switch (gesture) {
+    case Gesture::Enter:
+      return PressKey(VK_RETURN);
+    case Gesture::Escape:
+      return PressKey(VK_ESCAPE);
+    case Gesture::CloseBox:
+      return ::CloseBox();
+    case Gesture::ClickFirst:
+      return ClickButton(0);
+    case Gesture::ClickSecond:
+      break;
+  }
+  return ClickButton(1);
+}
+
+std::optional<BoxIcon> IconOf(HICON icon) {
+  const struct {
+    LPCWSTR system;
+    BoxIcon box;
+  } icons[] = {{IDI_INFORMATION, BoxIcon::Information},
+               {IDI_QUESTION, BoxIcon::Question},
+               {IDI_ERROR, BoxIcon::Error}};
+  for (const auto& i : icons) {
+    if (icon != nullptr && icon == LoadIconW(nullptr, i.system)) return i.box;
+  }
+  return std::nullopt;
+}
+
+// The box's text with the system's line ends as "\n"; a lone carriage return stays.
+std::string LinesOf(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      lines += '\n';
+      ++i;
+    } else {
+      lines += text[i];
+    }
+  }
+  return lines;
+}
+
+class Win32BoxDriver final : public BoxDriver {
+ public:
+  void Then(Gesture gesture, std::function<void()> whileUp) override {
+    boxes_.Then([action = ActionOf(gesture), whileUp = std::move(whileUp)](HWND box) {
+      if (whileUp) whileUp();
+      action(box);
+    });
+  }
+
+  std::vector<SeenBox> Seen() const override {
+    std::vector<SeenBox> seen;
+    for (const SeenWindowsBox& box : boxes_.Seen()) {
+      seen.push_back({box.caption, LinesOf(box.text), box.buttons, box.defaultButton,
+                      IconOf(box.icon), !box.resizable, box.centred});
+    }
+    return seen;
+  }
+
+  int Unexpected() const override { return boxes_.Unexpected(); }
+  bool AllUsed() const override { return boxes_.AllUsed(); }
+
+ private:
+  WindowsBoxDriver boxes_;
+};
+
+class HeldButton final : public HeldMouse {
+ public:
+  HeldButton()
+      : button_(CreateWindowExW(0, L"BUTTON", L"held", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                100, 50, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {
+    if (button_ != nullptr) SetCapture(button_);
+  }
+  ~HeldButton() override { DestroyWindow(button_); }
+  HeldButton(const HeldButton&) = delete;
+  HeldButton& operator=(const HeldButton&) = delete;
+
+ private:
+  HWND button_;
+};
+
+// Makes the calls that PostToEventLoop queued, one a WM_APP.
+LRESULT CALLBACK CallingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+  const std::unique_ptr<std::function<void()>> call(
+      reinterpret_cast<std::function<void()>*>(lParam));
+  (*call)();
+  return 0;
+}
+
+HWND CallingWindow() {
+  static HWND window = [] {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = CallingWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TonquilTestCalls";
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, L"TonquilTestCalls", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, nullptr);
+  }();
+  return window;
+}
+
+}  // namespace
+
+std::unique_ptr<BoxDriver> StartBoxDriver() { return std::make_unique<Win32BoxDriver>(); }
+
+std::unique_ptr<HeldMouse> HoldMouseInAWindow() { return std::make_unique<HeldButton>(); }
+
+bool MouseHeld() { return GetCapture() != nullptr; }
+
+void PostToEventLoop(std::function<void()> call) {
+  auto queued = std::make_unique<std::function<void()>>(std::move(call));
+  if (PostMessageW(CallingWindow(), WM_APP, 0, reinterpret_cast<LPARAM>(queued.get()))) {
+    queued.release();
+  }
+}
+
 void ThrowProgramEnded(int exitCode) { throw ProgramEnded(exitCode); }
+
+}  // namespace tonquil::test

@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/ui/box_driver.h"
+
 // What a test saw of one box, read from the system's own view of its window.
-struct SeenBox {
+struct SeenWindowsBox {
   std::string caption;
   std::string text;
   std::vector<std::string> buttons;
@@ -21,21 +22,22 @@ struct SeenBox {
   bool centred = false;
 };
 
-// Plays the user from a timer of the thread that shows the boxes: each box that comes up is
-// handed to the next queued action, which must dismiss it. A box with no action left is
+// Plays the user on Win32 from a timer of the thread that shows the boxes: each box that comes up
+// is handed to the next queued action, which must dismiss it. A box with no action left is
 // dismissed with Escape and counted as unexpected.
-class BoxDriver {
+class WindowsBoxDriver {
  public:
   using Action = std::function<void(HWND box)>;
 
-  BoxDriver();
-  ~BoxDriver();
-  BoxDriver(const BoxDriver&) = delete;
-  BoxDriver& operator=(const BoxDriver&) = delete;
+  WindowsBoxDriver();
+  ~WindowsBoxDriver();
+  WindowsBoxDriver(const WindowsBoxDriver&) = delete;
+  WindowsBoxDriver& operator=(const WindowsBoxDriver&) = delete;
 
   void Then(Action action) { actions_.push_back(std::move(action)); }
-  const std::vector<SeenBox>& Seen() const { return seen_; }
+  const std::vector<SeenWindowsBox>& Seen() const { return seen_; }
   int Unexpected() const { return unexpected_; }
+  bool AllUsed() const { return actions_.empty(); }
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
@@ -43,20 +45,16 @@ class BoxDriver {
 
   UINT_PTR timer_;
   std::vector<Action> actions_;
-  std::vector<SeenBox> seen_;
+  std::vector<SeenWindowsBox> seen_;
   HWND current_ = nullptr;
   int unexpected_ = 0;
 };
 
 // What a user does to a box: the messages that the keyboard, the mouse and the title bar send.
-BoxDriver::Action PressKey(WORD virtualKey);
-BoxDriver::Action ClickButton(int index);
-BoxDriver::Action CloseBox();
-BoxDriver::Action AltF4();
+WindowsBoxDriver::Action PressKey(WORD virtualKey);
+WindowsBoxDriver::Action ClickButton(int index);
+WindowsBoxDriver::Action CloseBox();
+WindowsBoxDriver::Action AltF4();
 
-// What EndProgram does under test: it throws this instead of ending the process.
-struct ProgramEnded : std::runtime_error {
-  explicit ProgramEnded(int code) : std::runtime_error("program ended"), exitCode(code) {}
-  int exitCode;
-};
-void ThrowProgramEnded(int exitCode);
+using tonquil::test::ProgramEnded;
+using tonquil::test::ThrowProgramEnded;

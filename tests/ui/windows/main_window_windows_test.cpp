@@ -330,6 +330,11 @@ class DialogDriver {
   UINT_PTR timer_;
 };
 
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide;
+  return tonquil::WideFromUtf8(utf8, wide) ? wide : L"<not UTF-8>";
+}
+
 std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
   return text;
@@ -347,7 +352,7 @@ TEST_F(MainWindowWindows, OpenDialogRemembersAsAPersonGoesThrough) {
             std::wstring(L"Image files\0*.png;*.jpg\0All files\0*.*\0", 38));
   form_->Show();
 
-  std::wstring chosen;
+  std::string chosen;
   {
     DialogDriver driver(first);  // the first use: no name, the first type
     ASSERT_TRUE(form_->OpenDialog1.Execute(form_->Handle(), chosen));
@@ -355,7 +360,7 @@ TEST_F(MainWindowWindows, OpenDialogRemembersAsAPersonGoesThrough) {
     EXPECT_EQ(driver.seen.type, L"Image files");
     EXPECT_TRUE(driver.seen.readOnlyShown);
   }
-  EXPECT_EQ(Lower(chosen), Lower(first));
+  EXPECT_EQ(Lower(Wide(chosen)), Lower(first));
   EXPECT_EQ(fs::current_path(), workDir);
   {
     // The file chosen last is preset; a typed name that does not exist comes back as it is,
@@ -365,7 +370,7 @@ TEST_F(MainWindowWindows, OpenDialogRemembersAsAPersonGoesThrough) {
     EXPECT_EQ(Lower(driver.seen.folder), Lower(pictures.wstring()));
     EXPECT_NE(Lower(driver.seen.name).find(L"first.png"), std::wstring::npos);
   }
-  EXPECT_EQ(Lower(chosen), Lower((pictures / L"missing.jpg").wstring()));
+  EXPECT_EQ(Lower(Wide(chosen)), Lower((pictures / L"missing.jpg").wstring()));
   EXPECT_EQ(form_->OpenDialog1.FilterIndex(), 2u);
   {
     DialogDriver driver(L"");  // cancel
@@ -385,7 +390,7 @@ TEST_F(MainWindowWindows, OpenDialogRemembersAsAPersonGoesThrough) {
 TEST_F(MainWindowWindows, OpenClickWithAFileThatDoesNotLoad) {
   form_->Show();
   ImageLoaded = false;
-  BoxDriver boxes;
+  WindowsBoxDriver boxes;
   boxes.Then(PressKey(VK_RETURN));
   DialogDriver driver(L"Z:\\no\\such\\picture.png");
   form_->OpenClick();
@@ -406,7 +411,7 @@ TEST_F(MainWindowWindows, OpenClickLoadsA12000By12000Jpeg) {
       file, kSide, [](int row) { return static_cast<std::uint8_t>(row < kSide / 2 ? 0 : 255); }));
   form_->Show();
   ImageLoaded = false;
-  BoxDriver boxes;
+  WindowsBoxDriver boxes;
   DialogDriver driver(file.wstring());
   form_->OpenClick();
   EXPECT_TRUE(driver.done);

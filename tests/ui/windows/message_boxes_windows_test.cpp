@@ -1,113 +1,62 @@
+// What only the Win32 boxes have: the keyboard focus, the system menu's Close, the owner window
+// they disable, Alt+F4 and Tab, and the caption of a renamed program file.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
-#include <vector>
 
-#include "convert/error_report.h"
 #include "platform/wide_text.h"
 #include "tests/ui/windows/box_driver_windows.h"
+#include "ui/application_title.h"
 #include "ui/message_boxes.h"
 
 namespace {
 
-enum class Kind { Information, Question, ErrorReport };
-
-// Shows the box of `kind` and turns its answer into text, so one table covers all three.
-std::string Show(Kind kind, const std::string& text = {}) {
-  switch (kind) {
-    case Kind::Information:
-      tonquil::ShowInformation(text.empty() ? "Converted successfully" : text);
-      return "dismissed";
-    case Kind::Question:
-      switch (tonquil::AskQuestion(text.empty() ? "Overwrite the exsiting file?" : text,
-                                   "Confirmation")) {
-        case tonquil::Answer::Yes:
-          return "yes";
-        case tonquil::Answer::No:
-          return "no";
-        case tonquil::Answer::None:
-          return "none";
-      }
-      break;
-    case Kind::ErrorReport:
-      return tonquil::AskToIgnoreError(text.empty() ? "Disk Full.\r\rPress Ok" : text) ? "ok"
-                                                                                       : "cancel";
-  }
-  return "?";
-}
-
-struct AppearanceCase {
+const struct {
   const char* name;
-  Kind kind;
-  std::string text;
-  std::string caption;  // empty: the program's title
-  std::string shownText;
-  LPCWSTR icon;
-  std::vector<std::string> buttons;
+  std::function<std::string(void)> show;  // the answer as text
+} kBoxes[] = {
+    {"information",
+     [] {
+       tonquil::ShowInformation("Converted successfully");
+       return std::string("dismissed");
+     }},
+    {"question",
+     [] {
+       switch (tonquil::AskQuestion("Overwrite the exsiting file?", "Confirmation")) {
+         case tonquil::Answer::Yes:
+           return std::string("yes");
+         case tonquil::Answer::No:
+           return std::string("no");
+         case tonquil::Answer::None:
+           break;
+       }
+       return std::string("none");
+     }},
+    {"error report",
+     [] { return std::string(tonquil::AskToIgnoreError("Disk Full.") ? "ok" : "cancel"); }},
 };
 
-}  // namespace
-
-TEST(MessageBoxesWindows, Appearance) {
-  const AppearanceCase cases[] = {
-      {"information",
-       Kind::Information,
-       "Converted successfully",
-       "",
-       "Converted successfully",
-       IDI_INFORMATION,
-       {"&OK"}},
-      {"question",
-       Kind::Question,
-       "Overwrite the exsiting file?",
-       "Confirmation",
-       "Overwrite the exsiting file?",
-       IDI_QUESTION,
-       {"&Yes", "&No"}},
-      // Each carriage return starts a new line.
-      {"error report",
-       Kind::ErrorReport,
-       "Disk Full.\r\rPress Ok\rPress Cancel",
-       "",
-       "Disk Full.\r\n\r\nPress Ok\r\nPress Cancel",
-       IDI_ERROR,
-       {"&OK", "Cancel"}},
-      {"UTF-8 text",
-       Kind::Information,
-       "Gr\xC3\xB6\xC3\x9F"
-       "e \xE2\x82\xAC",
-       "",
-       "Gr\xC3\xB6\xC3\x9F"
-       "e \xE2\x82\xAC",
-       IDI_INFORMATION,
-       {"&OK"}},
-  };
+TEST(MessageBoxesWindows, OwnedFocusedAndClosable) {
   // A window of the program, which the box must own and keep from taking input.
   HWND window = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
                                 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
-  for (const AppearanceCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& box : kBoxes) {
+    SCOPED_TRACE(box.name);
     SetActiveWindow(window);
     bool windowEnabledDuringBox = true;
-    BoxDriver driver;
-    driver.Then([&](HWND box) {
+    WindowsBoxDriver driver;
+    driver.Then([&](HWND shown) {
       windowEnabledDuringBox = IsWindowEnabled(window) != FALSE;
-      PressKey(VK_RETURN)(box);
+      PressKey(VK_RETURN)(shown);
     });
-    Show(c.kind, c.text);
+    box.show();
     ASSERT_EQ(driver.Seen().size(), 1u);
-    const SeenBox& seen = driver.Seen()[0];
-    EXPECT_EQ(seen.caption, c.caption.empty() ? tonquil::ApplicationTitle() : c.caption);
-    EXPECT_EQ(seen.text, c.shownText);
-    EXPECT_EQ(seen.buttons, c.buttons);
-    EXPECT_EQ(seen.defaultButton, 0);
+    const SeenWindowsBox& seen = driver.Seen()[0];
     EXPECT_EQ(seen.focusedButton, 0);
-    EXPECT_EQ(seen.icon, LoadIconW(nullptr, c.icon));
-    EXPECT_FALSE(seen.resizable);
     EXPECT_TRUE(seen.closeBoxEnabled);
-    EXPECT_TRUE(seen.centred);
     EXPECT_EQ(seen.owner, window);
     EXPECT_FALSE(windowEnabledDuringBox);
     EXPECT_TRUE(IsWindowEnabled(window));
@@ -117,41 +66,27 @@ TEST(MessageBoxesWindows, Appearance) {
   DestroyWindow(window);
 }
 
-TEST(MessageBoxesWindows, Answers) {
+TEST(MessageBoxesWindows, AltF4AndTab) {
   const auto tabThenEnter = [](HWND box) {
     PressKey(VK_TAB)(box);
     PressKey(VK_RETURN)(box);
   };
   const struct {
-    const char* name;
-    Kind kind;
-    BoxDriver::Action action;
+    int box;  // in kBoxes
+    const char* how;
+    WindowsBoxDriver::Action action;
     std::string answer;
   } cases[] = {
-      {"information Enter", Kind::Information, PressKey(VK_RETURN), "dismissed"},
-      {"information Escape", Kind::Information, PressKey(VK_ESCAPE), "dismissed"},
-      {"information OK", Kind::Information, ClickButton(0), "dismissed"},
-      {"information close box", Kind::Information, CloseBox(), "dismissed"},
-      {"information Alt+F4", Kind::Information, AltF4(), "dismissed"},
-      {"question Enter", Kind::Question, PressKey(VK_RETURN), "yes"},
-      {"question Yes", Kind::Question, ClickButton(0), "yes"},
-      {"question No", Kind::Question, ClickButton(1), "no"},
-      {"question Escape", Kind::Question, PressKey(VK_ESCAPE), "no"},
-      {"question Tab Enter", Kind::Question, tabThenEnter, "no"},
-      {"question close box", Kind::Question, CloseBox(), "none"},
-      {"question Alt+F4", Kind::Question, AltF4(), "none"},
-      {"report Enter", Kind::ErrorReport, PressKey(VK_RETURN), "ok"},
-      {"report OK", Kind::ErrorReport, ClickButton(0), "ok"},
-      {"report Cancel", Kind::ErrorReport, ClickButton(1), "cancel"},
-      {"report Escape", Kind::ErrorReport, PressKey(VK_ESCAPE), "cancel"},
-      {"report close box", Kind::ErrorReport, CloseBox(), "cancel"},
-      {"report Alt+F4", Kind::ErrorReport, AltF4(), "cancel"},
+      {0, "Alt+F4", AltF4(), "dismissed"},
+      {1, "Alt+F4", AltF4(), "none"},
+      {1, "Tab Enter", tabThenEnter, "no"},
+      {2, "Alt+F4", AltF4(), "cancel"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    BoxDriver driver;
+    SCOPED_TRACE(std::string(kBoxes[c.box].name) + " " + c.how);
+    WindowsBoxDriver driver;
     driver.Then(c.action);
-    EXPECT_EQ(Show(c.kind), c.answer);
+    EXPECT_EQ(kBoxes[c.box].show(), c.answer);
     EXPECT_EQ(driver.Seen().size(), 1u);
     EXPECT_EQ(driver.Unexpected(), 0);
   }
@@ -165,13 +100,15 @@ TEST(MessageBoxesWindows, CaptionIsTheProgramFileName) {
   if (length == 0 || length >= 256) GTEST_SKIP() << "run from a renamed copy";
   wide.resize(length);
   const std::string expected = tonquil::Utf8FromWide(wide);
-  BoxDriver driver;
+  WindowsBoxDriver driver;
   driver.Then(PressKey(VK_RETURN));
   driver.Then(PressKey(VK_RETURN));
-  Show(Kind::Information);
-  Show(Kind::ErrorReport);
+  kBoxes[0].show();
+  kBoxes[2].show();
   ASSERT_EQ(driver.Seen().size(), 2u);
   EXPECT_EQ(tonquil::ApplicationTitle(), expected);
   EXPECT_EQ(driver.Seen()[0].caption, expected);
   EXPECT_EQ(driver.Seen()[1].caption, expected);
 }
+
+}  // namespace

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/ui/modal_driver.h"
-#include "tests/ui/picture_of.h"
+#include "tests/ui/qt/modal_driver.h"
+#include "tests/ui/qt/picture_of.h"
 #include "ui/program_end.h"
 #include "ui/qt/image_control.h"
 #include "ui/qt/unit1.h"

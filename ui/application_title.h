@@ -8,8 +8,4 @@ namespace tonquil {
 std::string ApplicationTitle();
 std::string ApplicationTitleFromPath(const std::string& programPath);
 
-// The text of the general error report for an error's message: the message with a full stop,
-// a blank line and the two sentences, lines separated by carriage returns.
-std::string ComposeErrorReport(const std::string& message);
-
 }  // namespace tonquil

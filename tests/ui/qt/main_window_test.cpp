@@ -12,10 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "tests/ui/modal_driver.h"
-#include "tests/ui/picture_of.h"
+#include "tests/ui/qt/modal_driver.h"
+#include "tests/ui/qt/picture_of.h"
 #include "ui/program_end.h"
 #include "ui/qt/image_control.h"
+#include "ui/qt/open_file_dialog.h"
 #include "ui/qt/unit1.h"
 
 Q_DECLARE_METATYPE(ModalDriver::Action)

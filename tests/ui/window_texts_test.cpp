@@ -1,6 +1,7 @@
-#include "convert/error_report.h"
-
 #include <gtest/gtest.h>
+
+#include "ui/application_title.h"
+#include "ui/report_error.h"
 
 namespace tonquil {
 namespace {
@@ -10,18 +11,21 @@ TEST(ApplicationTitle, IsTheProgramNameWithoutFolderAndLastExtension) {
     const char* path;
     const char* title;
   } cases[] = {
-      {"C:\\Tools\\textart.exe", "textart"},
-      {"/usr/bin/tonquil", "tonquil"},
-      {"/opt/a.b.exe", "a.b"},
-      {"/home/me/my.tools/prog", "prog"},
-      {"D:prog.exe", "prog"},
-      {"plain", "plain"},
+      {"/usr/bin/tonquil", "tonquil"},       {"/opt/a.b.exe", "a.b"},
+      {"/home/me/my.tools/prog", "prog"},    {"plain", "plain"},
+#ifdef _WIN32
+      {"C:\\Tools\\textart.exe", "textart"}, {"D:prog.exe", "prog"},
+#else
+      // A backslash or a colon is a name's own character here.
+      {"/tools/back\\slash.exe", "back\\slash"},
+      {"/tools/D:prog.exe", "D:prog"},
+#endif
   };
   for (const auto& c : cases) EXPECT_EQ(ApplicationTitleFromPath(c.path), c.title) << c.path;
 }
 
 TEST(ApplicationTitle, FollowsTheRunningProgramFile) {
-  EXPECT_EQ(ApplicationTitle(), "convert_tests");
+  EXPECT_EQ(ApplicationTitle(), "tonquil_form_handlers_test");
 }
 
 TEST(ComposeErrorReport, AddsOneFullStopAndTheTwoSentences) {

@@ -8,19 +8,23 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <stdexcept>
 
-// What a test saw of one modal box.
-struct SeenBox {
+#include "tests/ui/box_driver.h"
+
+// What a test saw of one modal window: a box, or only the title of another.
+struct SeenModal {
   QString title;
   QString text;
   QString role;
   QStringList buttons;
   int defaultButton = -1;
   int icon = -1;
+  bool fixedSize = false;
+  bool centred = false;
+  bool modal = false;
 };
 
-// Plays the user: each modal window that comes up is handed to the next queued action, which
+// Plays the user on Qt, for the boxes and the file dialog: each modal window that comes up is handed to the next queued action, which
 // must dismiss it. A window with no action left is dismissed with Escape and noted as unexpected.
 class ModalDriver : public QObject {
  public:
@@ -29,7 +33,7 @@ class ModalDriver : public QObject {
   ModalDriver();
 
   void Then(Action action) { actions_.append(std::move(action)); }
-  const QList<SeenBox>& Seen() const { return seen_; }
+  const QList<SeenModal>& Seen() const { return seen_; }
   int Unexpected() const { return unexpected_; }
   bool AllUsed() const { return actions_.isEmpty(); }
 
@@ -38,7 +42,7 @@ class ModalDriver : public QObject {
 
   QTimer timer_;
   QList<Action> actions_;
-  QList<SeenBox> seen_;
+  QList<SeenModal> seen_;
   QPointer<QWidget> current_;
   int unexpected_ = 0;
 };
@@ -48,9 +52,5 @@ ModalDriver::Action PressKey(int key);
 ModalDriver::Action ClickButton(int index);
 ModalDriver::Action CloseBox();
 
-// What EndProgram does under test: it throws this instead of ending the process.
-struct ProgramEnded : std::runtime_error {
-  explicit ProgramEnded(int code) : std::runtime_error("program ended"), exitCode(code) {}
-  int exitCode;
-};
-void ThrowProgramEnded(int exitCode);
+using tonquil::test::ProgramEnded;
+using tonquil::test::ThrowProgramEnded;
