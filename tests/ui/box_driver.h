@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ struct SeenBox {
 
 // What a person does to the box that is up.
 enum class Gesture { Enter, Escape, CloseBox, ClickFirst, ClickSecond };
+inline constexpr std::size_t kGestures = 5;
 
 // Plays the user: each box that comes up is looked at and handed to the next queued gesture,
 // which must dismiss it. A box with no gesture left is dismissed with Escape and counted as
@@ -42,7 +44,34 @@ class BoxDriver {
   virtual bool AllUsed() const = 0;
 };
 
-// The toolkit's part, one source per toolkit.
+// A BoxDriver over a toolkit's own driver, whose Then takes an action on the toolkit's box and
+// which counts what was unexpected and what is left as this does. The toolkit gives its actions
+// for the gestures, in their order, and what it saw.
+template <typename Native>
+class BoxDriverOver : public BoxDriver {
+ public:
+  using Action = typename Native::Action;
+
+  explicit BoxDriverOver(std::array<Action, kGestures> actions) : actions_(std::move(actions)) {}
+
+  void Then(Gesture gesture, std::function<void()> whileUp) override {
+    native_.Then([action = actions_[static_cast<std::size_t>(gesture)],
+                  whileUp = std::move(whileUp)](auto box) {
+      if (whileUp) whileUp();
+      action(box);
+    });
+  }
+  int Unexpected() const override { return native_.Unexpected(); }
+  bool AllUsed() const override { return native_.AllUsed(); }
+
+ protected:
+  Native native_;
+
+ private:
+  std::array<Action, kGestures> actions_;
+};
+
+// The toolkit's driver, one source per toolkit.
 std::unique_ptr<BoxDriver> StartBoxDriver();
 
 // A window of the program that holds the mouse, as a button does while it is held down; it goes

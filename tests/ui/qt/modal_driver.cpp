@@ -20,7 +20,7 @@ void ModalDriver::Poll() {
   if (modal == nullptr || !modal->isVisible() || modal == current_) return;
   current_ = modal;
   if (auto* box = qobject_cast<tonquil::BoxDialog*>(modal)) {
-    SeenModal seen{box->windowTitle(), box->Text(), box->windowRole(), {}, -1,
+    SeenModal seen{box->windowTitle(),           box->Text(), box->windowRole(), {}, -1,
                    static_cast<int>(box->Icon())};
     for (int i = 0; i < box->Buttons().size(); ++i) {
       seen.buttons.append(box->Buttons()[i]->text());
@@ -64,34 +64,15 @@ ModalDriver::Action CloseBox() {
 namespace tonquil::test {
 namespace {
 
-ModalDriver::Action ActionOf(Gesture gesture) {
-  switch (gesture) {
-    case Gesture::Enter:
-      return PressKey(Qt::Key_Return);
-    case Gesture::Escape:
-      return PressKey(Qt::Key_Escape);
-    case Gesture::CloseBox:
-      return ::CloseBox();
-    case Gesture::ClickFirst:
-      return ClickButton(0);
-    case Gesture::ClickSecond:
-      break;
-  }
-  return ClickButton(1);
-}
-
-class QtBoxDriver final : public BoxDriver {
+class QtBoxDriver final : public BoxDriverOver<ModalDriver> {
  public:
-  void Then(Gesture gesture, std::function<void()> whileUp) override {
-    modals_.Then([action = ActionOf(gesture), whileUp = std::move(whileUp)](QWidget* box) {
-      if (whileUp) whileUp();
-      action(box);
-    });
-  }
+  QtBoxDriver()
+      : BoxDriverOver({PressKey(Qt::Key_Return), PressKey(Qt::Key_Escape), ::CloseBox(),
+                       ClickButton(0), ClickButton(1)}) {}
 
   std::vector<SeenBox> Seen() const override {
     std::vector<SeenBox> boxes;
-    for (const SeenModal& modal : modals_.Seen()) {
+    for (const SeenModal& modal : native_.Seen()) {
       SeenBox& box = boxes.emplace_back();
       box.caption = modal.title.toStdString();
       box.text = modal.text.toStdString();
@@ -103,12 +84,6 @@ class QtBoxDriver final : public BoxDriver {
     }
     return boxes;
   }
-
-  int Unexpected() const override { return modals_.Unexpected(); }
-  bool AllUsed() const override { return modals_.AllUsed(); }
-
- private:
-  ModalDriver modals_;
 };
 
 class HeldButton final : public HeldMouse {

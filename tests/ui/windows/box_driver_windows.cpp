@@ -60,9 +60,9 @@ SeenWindowsBox Look(HWND box) {
 
 }  // namespace
 
-WindowsBoxDriver::BoxDriver() : timer_(SetTimer(nullptr, 0, 10, Tick)) { activeDriver = this; }
+WindowsBoxDriver::WindowsBoxDriver() : timer_(SetTimer(nullptr, 0, 10, Tick)) { activeDriver = this; }
 
-WindowsBoxDriver::~BoxDriver() {
+WindowsBoxDriver::~WindowsBoxDriver() {
   KillTimer(nullptr, timer_);
   activeDriver = nullptr;
 }
@@ -121,22 +121,6 @@ WindowsBoxDriver::Action AltF4() {
 namespace tonquil::test {
 namespace {
 
-WindowsBoxDriver::Action ActionOf(Gesture gesture) {
-  switch (gesture) {
-    case Gesture::Enter:
-      return PressKey(VK_RETURN);
-    case Gesture::Escape:
-      return PressKey(VK_ESCAPE);
-    case Gesture::CloseBox:
-      return ::CloseBox();
-    case Gesture::ClickFirst:
-      return ClickButton(0);
-    case Gesture::ClickSecond:
-      break;
-  }
-  return ClickButton(1);
-}
-
 std::optional<BoxIcon> IconOf(HICON icon) {
   const struct {
     LPCWSTR system;
@@ -164,29 +148,20 @@ std::string LinesOf(const std::string& text) {
   return lines;
 }
 
-class Win32BoxDriver final : public BoxDriver {
+class Win32BoxDriver final : public BoxDriverOver<WindowsBoxDriver> {
  public:
-  void Then(Gesture gesture, std::function<void()> whileUp) override {
-    boxes_.Then([action = ActionOf(gesture), whileUp = std::move(whileUp)](HWND box) {
-      if (whileUp) whileUp();
-      action(box);
-    });
-  }
+  Win32BoxDriver()
+      : BoxDriverOver({PressKey(VK_RETURN), PressKey(VK_ESCAPE), ::CloseBox(), ClickButton(0),
+                       ClickButton(1)}) {}
 
   std::vector<SeenBox> Seen() const override {
     std::vector<SeenBox> seen;
-    for (const SeenWindowsBox& box : boxes_.Seen()) {
+    for (const SeenWindowsBox& box : native_.Seen()) {
       seen.push_back({box.caption, LinesOf(box.text), box.buttons, box.defaultButton,
                       IconOf(box.icon), !box.resizable, box.centred});
     }
     return seen;
   }
-
-  int Unexpected() const override { return boxes_.Unexpected(); }
-  bool AllUsed() const override { return boxes_.AllUsed(); }
-
- private:
-  WindowsBoxDriver boxes_;
 };
 
 class HeldButton final : public HeldMouse {
