@@ -24,8 +24,9 @@ struct SeenModal {
   bool modal = false;
 };
 
-// Plays the user on Qt, for the boxes and the file dialog: each modal window that comes up is handed to the next queued action, which
-// must dismiss it. A window with no action left is dismissed with Escape and noted as unexpected.
+// Plays the user on Qt, for the boxes and the file dialog: each modal window that comes up is
+// handed to the next queued action, which must dismiss it. A window with no action left is
+// dismissed with Escape and noted as unexpected.
 class ModalDriver : public QObject {
  public:
   using Action = std::function<void(QWidget*)>;

@@ -60,7 +60,9 @@ SeenWindowsBox Look(HWND box) {
 
 }  // namespace
 
-WindowsBoxDriver::WindowsBoxDriver() : timer_(SetTimer(nullptr, 0, 10, Tick)) { activeDriver = this; }
+WindowsBoxDriver::WindowsBoxDriver() : timer_(SetTimer(nullptr, 0, 10, Tick)) {
+  activeDriver = this;
+}
 
 WindowsBoxDriver::~WindowsBoxDriver() {
   KillTimer(nullptr, timer_);
