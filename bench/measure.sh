@@ -10,6 +10,18 @@ keep_to_two_cores() {
   fi
 }
 
+# Configures BUILD_DIR, where it is new, as a Release build of the programs alone (no tests, no
+# window); further arguments go to cmake: configure_release BUILD_DIR [CMAKE_ARGUMENT...]
+configure_release() {
+  local build_dir=$1 tree
+  shift
+  tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  if [[ ! -f $build_dir/build.ninja ]]; then
+    cmake -S "$tree" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF "$@" >/dev/null
+  fi
+}
+
 # "2 of 8 cores": the cores this script runs on, of the machine's.
 cores_used() {
   echo "$(nproc) of $(nproc --all) cores"

@@ -28,10 +28,7 @@ for tool in djpeg /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
-if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
-fi
+configure_release "$build_dir"
 ninja -C "$build_dir" -j2 tonquil-cli tonquil-bench-picture tonquil-bench-convert >/dev/null
 bin=$build_dir/bin
 cli=$bin/tonquil-cli

@@ -23,10 +23,7 @@ build_dir=${1:-$source_dir/build/cli-release}
 runs=${RUNS:-5}
 count=${COUNT:-20}
 
-if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
-fi
+configure_release "$build_dir"
 ninja -C "$build_dir" -j2 tonquil-cli tonquil-bench-picture >/dev/null
 bin=$(cd "$build_dir" && pwd)/bin
 cli=$bin/tonquil-cli

@@ -18,15 +18,9 @@ linux_build=$source_dir/build/cli-release
 windows_build=$source_dir/build/windows-x64-release
 runs=${RUNS:-5}
 
-if [[ ! -f $linux_build/build.ninja ]]; then
-  cmake -S "$source_dir" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
-fi
-if [[ ! -f $windows_build/build.ninja ]]; then
-  cmake -S "$source_dir" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-mingw-x86_64.cmake" \
-    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
-fi
+configure_release "$linux_build"
+configure_release "$windows_build" \
+  -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchain-mingw-x86_64.cmake"
 ninja -C "$linux_build" -j2 tonquil-cli tonquil-bench-picture >/dev/null
 ninja -C "$windows_build" -j2 tonquil-cli >/dev/null
 

@@ -12,11 +12,11 @@
 namespace tonquil {
 namespace {
 
-FileProblem FromErrno(int errnoValue, bool forWriting) {
+FileProblem FromErrno(int errnoValue) {
   switch (errnoValue) {
     case ENOENT:
     case ENOTDIR:
-      return forWriting ? FileProblem::kFolderMissing : FileProblem::kMissing;
+      return FileProblem::kMissing;
     case EISDIR:
       return FileProblem::kIsFolder;
     case EACCES:
@@ -31,43 +31,45 @@ FileProblem FromErrno(int errnoValue, bool forWriting) {
   }
 }
 
+}  // namespace
+
+PathLook LookAtPath(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    return {S_ISDIR(info.st_mode) ? PathKind::kFolder : PathKind::kOther};
+  }
+  if (errno == ENOENT) return {};
+  return {PathKind::kNothing, FromErrno(errno)};
+}
+
 std::string FolderOf(const std::string& fileName) {
   const std::size_t slash = fileName.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-}  // namespace
-
-FileProblem WhyNotReadable(const std::string& fileName) {
+FileProblem WhyNotOpenedForReading(const std::string& fileName) {
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return FromErrno(errno, false);
-  struct stat info {};
-  const bool isFolder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  if (fd < 0) return FromErrno(errno);
   ::close(fd);
-  return isFolder ? FileProblem::kIsFolder : FileProblem::kNone;
+  return FileProblem::kNone;
 }
 
-FileProblem WhyNotWritable(const std::string& fileName) {
-  struct stat target {};
-  const bool exists = ::stat(fileName.c_str(), &target) == 0;
-  if (!exists && errno != ENOENT) return FromErrno(errno, true);
-  if (exists && S_ISDIR(target.st_mode)) return FileProblem::kIsFolder;
-  const std::string folder = FolderOf(fileName);
-  struct stat folderInfo {};
-  if (::stat(folder.c_str(), &folderInfo) != 0) return FromErrno(errno, true);
-  if (!S_ISDIR(folderInfo.st_mode)) return FileProblem::kFolderMissing;
+FileProblem WhyNotReplaced(const std::string& fileName, const std::string& folder, bool exists) {
   struct statvfs volume {};
   if (::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0) {
     return FileProblem::kReadOnlyFileSystem;
   }
-  if (exists && ::access(fileName.c_str(), W_OK) != 0) return FromErrno(errno, true);
+  if (exists && ::access(fileName.c_str(), W_OK) != 0) return FromErrno(errno);
   // A file is written beside the target and renamed over it: the folder must take that.
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return FromErrno(errno, true);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return FromErrno(errno);
   // In a sticky folder only the file's owner, the folder's or root may rename over it.
+  struct stat target {};
+  struct stat folderInfo {};
   const uid_t self = ::geteuid();
-  if (exists && (folderInfo.st_mode & S_ISVTX) != 0 && self != 0 && self != folderInfo.st_uid &&
-      self != target.st_uid) {
+  if (exists && ::stat(fileName.c_str(), &target) == 0 &&
+      ::stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0 &&
+      self != 0 && self != folderInfo.st_uid && self != target.st_uid) {
     return FileProblem::kPermissionDenied;
   }
   return FileProblem::kNone;

@@ -8,12 +8,12 @@
 namespace tonquil {
 namespace {
 
-FileProblem FromError(DWORD error, bool forWriting) {
+FileProblem FromError(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_DIRECTORY:
-      return forWriting ? FileProblem::kFolderMissing : FileProblem::kMissing;
+      return FileProblem::kMissing;
     case ERROR_ACCESS_DENIED:
       return FileProblem::kPermissionDenied;
     case ERROR_WRITE_PROTECT:
@@ -25,52 +25,53 @@ FileProblem FromError(DWORD error, bool forWriting) {
   }
 }
 
-bool IsFolder(const std::wstring& name) {
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::wstring FolderOf(const std::wstring& name) {
-  const std::size_t separator = name.find_last_of(L"/\\:");
-  if (separator == std::wstring::npos) return L".";
-  if (name[separator] == L':') return name.substr(0, separator + 1) + L".";
-  return separator == 0 ? name.substr(0, 1) : name.substr(0, separator);
-}
-
-}  // namespace
-
-FileProblem WhyNotReadable(const std::string& fileName) {
+// kMissing where the name is none the system could hold.
+FileProblem WhyNotOpened(const std::string& fileName, DWORD access) {
   std::wstring name;
   if (!WideFromUtf8(fileName, name)) return FileProblem::kMissing;
-  // A folder cannot be opened as a file: Windows says "access denied" for it.
-  if (IsFolder(name)) return FileProblem::kIsFolder;
-  const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return FromError(GetLastError(), false);
+  // Every sharing allowed: a file held by another program is not this question's answer.
+  const HANDLE handle =
+      CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return FromError(GetLastError());
   CloseHandle(handle);
   return FileProblem::kNone;
 }
 
-FileProblem WhyNotWritable(const std::string& fileName) {
+DWORD AttributesOf(const std::string& path) {
   std::wstring name;
-  if (!WideFromUtf8(fileName, name)) return FileProblem::kNone;
-  if (IsFolder(name)) return FileProblem::kIsFolder;
-  const std::wstring folder = FolderOf(name);
-  if (!IsFolder(folder)) return FileProblem::kFolderMissing;
-  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (!WideFromUtf8(path, name)) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(name.c_str());
+}
+
+}  // namespace
+
+PathLook LookAtPath(const std::string& path) {
+  // A folder cannot be opened as a file: Windows says "access denied" for it, so it is asked
+  // for by its attributes.
+  const DWORD attributes = AttributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  return {(attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kOther};
+}
+
+std::string FolderOf(const std::string& fileName) {
+  const std::size_t separator = fileName.find_last_of("/\\:");
+  if (separator == std::string::npos) return ".";
+  if (fileName[separator] == ':') return fileName.substr(0, separator + 1) + ".";
+  return separator == 0 ? fileName.substr(0, 1) : fileName.substr(0, separator);
+}
+
+FileProblem WhyNotOpenedForReading(const std::string& fileName) {
+  return WhyNotOpened(fileName, GENERIC_READ);
+}
+
+FileProblem WhyNotReplaced(const std::string& fileName, const std::string&, bool exists) {
+  if (!exists) return FileProblem::kNone;
+  const DWORD attributes = AttributesOf(fileName);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return FileProblem::kPermissionDenied;
   }
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    // Every sharing allowed: a file held by another program is not this question's answer.
-    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return FromError(GetLastError(), true);
-    CloseHandle(handle);
-  }
-  return FileProblem::kNone;
+  return WhyNotOpened(fileName, GENERIC_WRITE);
 }
 
 FileProblem WhyStandardOutputFails() {

@@ -1,9 +1,7 @@
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "tests/cli/cli_harness.h"
+#include "tests/support/mount_namespace.h"
 
 namespace tonquil::test {
 namespace {
@@ -330,33 +329,20 @@ TEST(CliFailures, AReadOnlyFileSystemIsSaid) {
   Scratch scratch;
   SetUpWorkedExample(scratch);
   fs::create_directory(scratch / "ro");
-  int said[2];
-  ASSERT_EQ(pipe(said), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(said[0]);
-    std::string answer;
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tonquil-ro", (scratch / "ro").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
-      answer = std::string("skip: ") + std::strerror(errno);
-    } else {
-      const CliResult result = RunCli({"--output", "ro/out.txt", "p.png"}, scratch);
-      answer = std::to_string(result.exitCode) + " " + result.err;
-      umount((scratch / "ro").c_str());
-    }
-    if (write(said[1], answer.data(), answer.size()) < 0) _exit(1);
-    _exit(0);
-  }
-  close(said[1]);
-  std::string answer;
-  char buffer[512];
-  for (ssize_t got; (got = read(said[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, got);
-  close(said[0]);
-  waitpid(child, nullptr, 0);
-  if (answer.starts_with("skip: ")) GTEST_SKIP() << "no read-only mount allowed here: " << answer;
-  EXPECT_EQ(answer, "1 tonquil-cli: ro/out.txt: Read-only file system\n");
+  std::string skipped;
+  const std::optional<std::string> answer = RunInOwnMountNamespace(
+      MountPrivilege::kRoot,
+      [&] {
+        if (mount("tonquil-ro", (scratch / "ro").c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+          throw CannotRunHere(std::strerror(errno));
+        }
+        const CliResult result = RunCli({"--output", "ro/out.txt", "p.png"}, scratch);
+        umount((scratch / "ro").c_str());
+        return std::to_string(result.exitCode) + " " + result.err;
+      },
+      skipped);
+  if (!answer) GTEST_SKIP() << "no read-only mount allowed here: " << skipped;
+  EXPECT_EQ(*answer, "1 tonquil-cli: ro/out.txt: Read-only file system\n");
 }
 
 // A picture or a table that may not be read says so; as root the CLI runs as nobody, for whom

@@ -11,7 +11,7 @@
 #include "tests/cli/cli_harness.h"
 #include "tests/cli/photo_files.h"
 #include "tests/support/crafted_jpeg.h"
-#include "tests/support/gray_jpeg.h"
+#include "tests/support/jpeg_encoder.h"
 #include "tests/support/level_codes.h"
 
 namespace tonquil::test {

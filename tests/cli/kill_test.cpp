@@ -4,7 +4,6 @@
 // it was or the whole new text art. The delays are random; the seed is printed, and
 // TONQUIL_KILL_SEED replays it.
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "tests/cli/cli_harness.h"
+#include "tests/support/mount_namespace.h"
 
 namespace tonquil::test {
 namespace {
@@ -269,97 +269,63 @@ TEST(CliKill, NoEndingOfABatchLeavesATemporaryOrHalfAFile) {
 // Where the file system has no unnamed files (FUSE here: bindfs over a folder of the test, in a
 // mount namespace of its own), the named temporary must go with every signal too. SIGKILL
 // cannot be caught: there it does leave the temporary, which is why that is only the fallback.
-class UnnamedFilesRefused {
- public:
-  // Mounts `source` over `mountPoint` through bindfs in a forked process and runs `body` there.
-  // nullopt, with the reason in `skipped`, where bindfs or FUSE are missing.
-  static std::optional<std::string> Run(const fs::path& source, const fs::path& mountPoint,
-                                        const std::function<std::string()>& body,
-                                        std::string& skipped) {
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-      close(channel[0]);
-      const std::string report = InNamespace(source, mountPoint, body);
-      std::size_t done = 0;
-      while (done < report.size()) {
-        const ssize_t wrote = write(channel[1], report.data() + done, report.size() - done);
-        if (wrote <= 0) _exit(1);
-        done += static_cast<std::size_t>(wrote);
-      }
-      _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char chunk[4096];
-    for (ssize_t got; (got = read(channel[0], chunk, sizeof chunk)) != 0;) {
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) break;
-      report.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(channel[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (report.starts_with("skip: ")) {
-      skipped = report.substr(6);
-      return std::nullopt;
-    }
-    return report;
-  }
-
- private:
-  static std::string InNamespace(const fs::path& source, const fs::path& mountPoint,
-                                 const std::function<std::string()>& body) {
-    if (unshare(CLONE_NEWNS) != 0) return "skip: no mount namespace of our own (not root)";
-    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      return "skip: the mounts cannot be made private";
-    }
-    struct stat outside {};
-    stat(mountPoint.c_str(), &outside);
-    const pid_t bindfs = fork();
-    if (bindfs == 0) {
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      execlp("bindfs", "bindfs", "-f", source.c_str(), mountPoint.c_str(), nullptr);
-      _exit(127);
-    }
-    // Mounted once the folder is another file system's.
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    struct stat inside {};
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(bindfs, &status, WNOHANG) == bindfs) {
-        return "skip: bindfs could not mount (is it installed, and /dev/fuse there?)";
-      }
-      if (stat(mountPoint.c_str(), &inside) == 0 && inside.st_dev != outside.st_dev) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (inside.st_dev == outside.st_dev) {
-      kill(bindfs, SIGKILL);
-      return "skip: bindfs did not mount in time";
-    }
-    std::string report;
-    const int unnamed = open(mountPoint.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (unnamed >= 0) {
-      close(unnamed);
-      report = "skip: this FUSE makes unnamed files, so the named fallback cannot be reached";
-    } else {
-      try {
-        report = body();
-      } catch (const std::exception& error) {
-        report = std::string("exception: ") + error.what();
-      }
-    }
-    umount2(mountPoint.c_str(), MNT_DETACH);
-    kill(bindfs, SIGTERM);
-    waitpid(bindfs, nullptr, 0);
-    return report;
-  }
-};
+// Mounts `source` over `mountPoint` through bindfs and runs `body` there; nullopt, with the reason
+// in `skipped`, where bindfs or FUSE are missing.
+std::optional<std::string> RunWithoutUnnamedFiles(const fs::path& source,
+                                                  const fs::path& mountPoint,
+                                                  const std::function<std::string()>& body,
+                                                  std::string& skipped) {
+  return RunInOwnMountNamespace(
+      MountPrivilege::kRoot,
+      [&] {
+        struct stat outside {};
+        stat(mountPoint.c_str(), &outside);
+        const pid_t bindfs = fork();
+        if (bindfs == 0) {
+          const int quiet = open("/dev/null", O_WRONLY);
+          dup2(quiet, 1);
+          dup2(quiet, 2);
+          execlp("bindfs", "bindfs", "-f", source.c_str(), mountPoint.c_str(), nullptr);
+          _exit(127);
+        }
+        // Mounted once the folder is another file system's.
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        struct stat inside {};
+        while (Clock::now() < deadline) {
+          int status = 0;
+          if (waitpid(bindfs, &status, WNOHANG) == bindfs) {
+            throw CannotRunHere("bindfs could not mount (is it installed, and /dev/fuse there?)");
+          }
+          if (stat(mountPoint.c_str(), &inside) == 0 && inside.st_dev != outside.st_dev) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (inside.st_dev == outside.st_dev) {
+          kill(bindfs, SIGKILL);
+          throw CannotRunHere("bindfs did not mount in time");
+        }
+        const auto unmount = [&] {
+          umount2(mountPoint.c_str(), MNT_DETACH);
+          kill(bindfs, SIGTERM);
+          waitpid(bindfs, nullptr, 0);
+        };
+        const int unnamed = open(mountPoint.c_str(), O_TMPFILE | O_WRONLY, 0600);
+        if (unnamed >= 0) {
+          close(unnamed);
+          unmount();
+          throw CannotRunHere(
+              "this FUSE makes unnamed files, so the named fallback cannot be reached");
+        }
+        std::string report;
+        try {
+          report = body();
+        } catch (const std::exception& error) {
+          report = std::string("exception: ") + error.what();
+        }
+        unmount();
+        return report;
+      },
+      skipped);
+}
 
 TEST(CliKill, WithoutUnnamedFilesNoSignalLeavesTheNamedTemporary) {
   // The files live in `disk`, seen through the mount at the work folder.
@@ -368,7 +334,7 @@ TEST(CliKill, WithoutUnnamedFilesNoSignalLeavesTheNamedTemporary) {
   fs::create_directory(disk);
   const std::uint64_t seed = Seed();
   std::string skipped;
-  const std::optional<std::string> report = UnnamedFilesRefused::Run(
+  const std::optional<std::string> report = RunWithoutUnnamedFiles(
       disk, scratch.work(),
       [&] {
         std::mt19937_64 random(seed);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tests/cli/cli_harness.h"
-#include "tests/support/gray_jpeg.h"
+#include "tests/support/jpeg_encoder.h"
 
 namespace tonquil::test {
 namespace {

@@ -1,10 +1,5 @@
 #include "tests/cli/photo_files.h"
 
-// jpeglib.h uses size_t and FILE without declaring them.
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -46,83 +41,31 @@ std::uint8_t GrayOf(const std::uint8_t* p) {
   return static_cast<std::uint8_t>((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
 }
 
-void AppendExif(jpeg_compress_struct& info, int orientation) {
-  // "Exif\0\0", then a little-endian TIFF header with one IFD entry: Orientation (0x0112).
-  const unsigned char block[] = {'E', 'x',  'i',  'f', 0,
-                                 0,   'I',  'I',  42,  0,
-                                 8,   0,    0,    0,   1,
-                                 0,   0x12, 0x01, 3,   0,
-                                 1,   0,    0,    0,   static_cast<unsigned char>(orientation),
-                                 0,   0,    0,    0,   0,
-                                 0,   0};
-  jpeg_write_marker(&info, JPEG_APP0 + 1, block, sizeof block);
-}
-
 }  // namespace
 
 std::string JpegBytes(const Rgba& picture, const JpegSettings& settings) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-
-  info.image_width = static_cast<JDIMENSION>(picture.width);
-  info.image_height = static_cast<JDIMENSION>(picture.height);
-  const bool gray = settings.colours == JpegColours::kGray;
-  const bool cmyk = settings.colours == JpegColours::kCmykAdobe ||
-                    settings.colours == JpegColours::kCmykPlain ||
-                    settings.colours == JpegColours::kYcck;
-  info.input_components = gray ? 1 : cmyk ? 4 : 3;
-  info.in_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&info);
-  if (settings.colours == JpegColours::kRgb) jpeg_set_colorspace(&info, JCS_RGB);
-  if (settings.colours == JpegColours::kYcck) jpeg_set_colorspace(&info, JCS_YCCK);
-  if (settings.colours == JpegColours::kCmykPlain) info.write_Adobe_marker = FALSE;
-  jpeg_set_quality(&info, settings.quality, TRUE);
-  info.comp_info[0].h_samp_factor = settings.lumaH;
-  info.comp_info[0].v_samp_factor = settings.lumaV;
-  for (int c = 1; c < info.num_components; ++c) {
-    info.comp_info[c].h_samp_factor = 1;
-    info.comp_info[c].v_samp_factor = 1;
-  }
-  if (settings.progressive) jpeg_simple_progression(&info);
-  info.restart_in_rows = settings.restartRows;
-  jpeg_start_compress(&info, TRUE);
-  if (settings.exifOrientation != 0) AppendExif(info, settings.exifOrientation);
-
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * info.input_components);
-  for (int y = 0; y < picture.height; ++y) {
+  const int samples = JpegSamplesPerPixel(settings.colours);
+  return EncodeJpeg(picture.width, picture.height, settings, [&](int y, std::uint8_t* out) {
     const std::uint8_t* in =
         picture.samples.data() + static_cast<std::size_t>(y) * picture.width * 4;
-    JSAMPLE* out = row.data();
     for (int x = 0; x < picture.width; ++x, in += 4) {
-      if (gray) {
+      if (samples == 1) {
         *out++ = GrayOf(in);
-      } else if (cmyk) {
+      } else if (samples == 4) {
         // Inverted CMYK: K from the darkest channel, 255 meaning no ink.
         const int k = std::max({in[0], in[1], in[2]});
-        const auto ink = [k](int c) { return static_cast<JSAMPLE>(k == 0 ? 0 : c * 255 / k); };
+        const auto ink = [k](int c) { return static_cast<std::uint8_t>(k == 0 ? 0 : c * 255 / k); };
         *out++ = ink(in[0]);
         *out++ = ink(in[1]);
         *out++ = ink(in[2]);
-        *out++ = static_cast<JSAMPLE>(k);
+        *out++ = static_cast<std::uint8_t>(k);
       } else {
         *out++ = in[0];
         *out++ = in[1];
         *out++ = in[2];
       }
     }
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return bytes;
+  });
 }
 
 namespace {

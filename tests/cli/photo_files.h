@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jpeg_encoder.h"
+
 namespace tonquil::test {
 
 // A picture as the tests generate it: RGBA, 8 bits a channel, row after row.
@@ -17,19 +19,8 @@ struct Rgba {
 // `alpha` adds every kind of transparency.
 Rgba PhotoLike(int width, int height, std::uint32_t seed, bool alpha = false);
 
-enum class JpegColours { kGray, kYCbCr, kRgb, kCmykAdobe, kCmykPlain, kYcck };
-
-struct JpegSettings {
-  JpegColours colours = JpegColours::kYCbCr;
-  int lumaH = 2;  // sampling factors of the first component: 2x2 is 4:2:0, 2x1 4:2:2, 1x1 4:4:4
-  int lumaV = 2;
-  bool progressive = false;
-  int restartRows = 0;      // restart marker every this many MCU rows
-  int exifOrientation = 0;  // an EXIF block with this orientation, when not 0
-  int quality = 85;
-};
-
-// Written with libjpeg. CMYK pictures store the inverted values Adobe's software writes.
+// Written by the tests' JPEG encoder. CMYK pictures store the inverted values Adobe's software
+// writes.
 std::string JpegBytes(const Rgba& picture, const JpegSettings& settings);
 
 enum class PngColours { kGray, kGrayAlpha, kPalette, kRgb, kRgbAlpha };

@@ -1,18 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace tonquil::test {
+#include "tests/support/suites_folder.h"
 
-// Where the public picture suites are looked for: beside the source tree (../shared/suites), or
-// the folder that TONQUIL_SUITES names.
-std::filesystem::path PictureSuitesPath();
-// That folder, or nullopt when it is absent. Then the test that asks is skipped, saying where the
-// suites were looked for, and must return.
-std::optional<std::filesystem::path> PictureSuitesFolderOrSkip();
+namespace tonquil::test {
 
 // Every picture of the suites, by path relative to the folder, sorted; their read-mes, licences
 // and descriptions are not pictures.

@@ -174,6 +174,13 @@ class Run:
         # Qt's warnings would show up here; a clean end has none.
         check(not stderr.strip(), f"unexpected output on stderr: {stderr}")
 
+    def finish_converted(self, cwd):
+        """Enter on the "Converted successfully" box, which ends the program, and what it wrote."""
+        self.x.key(self.box("tonquil", "information"), "Return")
+        self.finish()
+        with open(os.path.join(cwd, "Output.txt"), "rb") as f:
+            return f.read()
+
     def kill(self):
         if self.alive():
             self.process.kill()
@@ -242,10 +249,8 @@ def case_second_open(x, program, work):
     x.key(dialog, "Return")
     x.wait_gone(dialog)
     run.convert()
-    x.key(run.box("tonquil", "information"), "Return")
-    run.finish()
-    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
-        check(f.read() == b"    \r\n", "the first picture was converted, not the one typed")
+    check(run.finish_converted(cwd) == b"    \r\n",
+          "the first picture was converted, not the one typed")
 
 
 def case_typed_folder(x, program, work):
@@ -271,10 +276,8 @@ def case_typed_folder(x, program, work):
     x.key(dialog, "Return")
     x.wait_gone(dialog)
     run.convert()
-    x.key(run.box("tonquil", "information"), "Return")
-    run.finish()
-    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
-        check(f.read() == b"    \r\n", "the file typed after the folder was not converted")
+    check(run.finish_converted(cwd) == b"    \r\n",
+          "the file typed after the folder was not converted")
 
 
 def case_first_focus(x, program, work):
@@ -296,10 +299,7 @@ def case_first_focus(x, program, work):
     x.key(dialog, "Return")
     x.wait_gone(dialog)
     x.key(run.main, "Tab", "space")
-    x.key(run.box("tonquil", "information"), "Return")
-    run.finish()
-    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
-        check(f.read() == TEXT_ART, "the output differs from the expected text art")
+    check(run.finish_converted(cwd) == TEXT_ART, "the output differs from the expected text art")
 
 
 def write_noise_jpeg(path, width, height):
@@ -517,10 +517,7 @@ def case_cancel_before_choice(x, program, work):
         x.pixel(*run.control_point((32 + 1, 16)))), timeout=10)
     check(not x.windows("tonquil"), "the name typed after the cancel did not open")
     run.convert()
-    x.key(run.box("tonquil", "information"), "Return")
-    run.finish()
-    with open(os.path.join(cwd, "Output.txt"), "rb") as f:
-        check(f.read() == TEXT_ART, "the output differs from the expected text art")
+    check(run.finish_converted(cwd) == TEXT_ART, "the output differs from the expected text art")
 
 
 def case_no_image(x, program, work):

@@ -1,12 +1,11 @@
 // Our readers against the public suites' own renderings: every pixel's gray level as the suite
-// draws it, over white. The suites live beside the clone (../shared/suites, or where
-// TONQUIL_SHARED_DIR points); without them these tests skip.
+// draws it, over white. The suites live beside the clone (../shared/suites, or the folder that
+// TONQUIL_SUITES names); without them these tests skip.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +20,7 @@
 #include "picture/picture_limits.h"
 #include "picture/pnm_reader.h"
 #include "picture/xpm_reader.h"
+#include "tests/support/suites_folder.h"
 
 namespace tonquil {
 namespace {
@@ -28,15 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-fs::path SuitesDir() {
-  const char* overridden = std::getenv("TONQUIL_SHARED_DIR");
-  return fs::path(overridden != nullptr ? overridden : TONQUIL_SHARED_DIR) / "suites";
-}
+fs::path SuitesDir() { return test::PictureSuitesPath(); }
 
-#define SKIP_WITHOUT_SUITES()                                                              \
-  if (!fs::is_directory(SuitesDir())) {                                                    \
-    GTEST_SKIP() << "no picture suites at " << SuitesDir() << " (set TONQUIL_SHARED_DIR)"; \
-  }
+#define SKIP_WITHOUT_SUITES() \
+  if (!test::PictureSuitesFolderOrSkip()) return
 
 Bytes FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

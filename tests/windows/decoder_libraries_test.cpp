@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "tests/support/jpeg_encoder.h"
 
 namespace {
 
@@ -30,31 +33,19 @@ TEST(DecoderLibraries, LibjpegTurboHasTheJpeg62InterfaceAndRoundTripsAGrayPictur
   static_assert(JPEG_LIB_VERSION == 62);
   const std::vector<std::uint8_t> original = gradient(1);
 
-  jpeg_compress_struct compress{};
-  jpeg_error_mgr errors{};
-  compress.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&compress);
-  unsigned char* encoded = nullptr;
-  unsigned long encoded_size = 0;
-  jpeg_mem_dest(&compress, &encoded, &encoded_size);
-  compress.image_width = kWidth;
-  compress.image_height = kHeight;
-  compress.input_components = 1;
-  compress.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&compress);
-  jpeg_set_quality(&compress, 100, TRUE);
-  jpeg_start_compress(&compress, TRUE);
-  while (compress.next_scanline < compress.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&original[compress.next_scanline * kWidth]);
-    jpeg_write_scanlines(&compress, &row, 1);
-  }
-  jpeg_finish_compress(&compress);
-  jpeg_destroy_compress(&compress);
+  const std::string encoded = tonquil::test::EncodeJpeg(
+      kWidth, kHeight,
+      {.colours = tonquil::test::JpegColours::kGray, .lumaH = 1, .lumaV = 1, .quality = 100},
+      [&](int row, std::uint8_t* samples) {
+        std::copy_n(&original[static_cast<std::size_t>(row) * kWidth], kWidth, samples);
+      });
 
   jpeg_decompress_struct decompress{};
+  jpeg_error_mgr errors{};
   decompress.err = jpeg_std_error(&errors);
   jpeg_create_decompress(&decompress);
-  jpeg_mem_src(&decompress, encoded, encoded_size);
+  jpeg_mem_src(&decompress, reinterpret_cast<const unsigned char*>(encoded.data()),
+               static_cast<unsigned long>(encoded.size()));
   ASSERT_EQ(jpeg_read_header(&decompress, TRUE), JPEG_HEADER_OK);
   jpeg_start_decompress(&decompress);
   ASSERT_EQ(decompress.output_width, static_cast<JDIMENSION>(kWidth));
@@ -66,7 +57,6 @@ TEST(DecoderLibraries, LibjpegTurboHasTheJpeg62InterfaceAndRoundTripsAGrayPictur
   }
   jpeg_finish_decompress(&decompress);
   jpeg_destroy_decompress(&decompress);
-  std::free(encoded);
 
   for (std::size_t i = 0; i < original.size(); ++i)
     EXPECT_NEAR(decoded[i], original[i], 2) << "pixel " << i;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/wide_text.h"
-#include "tests/support/gray_jpeg.h"
+#include "tests/support/jpeg_encoder.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/windows/box_driver_windows.h"
 #include "ui/program_end.h"
