@@ -100,7 +100,7 @@ TableCheck CheckGrayTable(const std::string& fileName, FontInk* font) {
   while (!reader.AtEnd()) {
     if (++lineNumber > kMaxGrayLevels) {
       refuse(TooManyGrayLevelsError(fileName));
-      note(lineNumber, "a " + std::to_string(lineNumber) +
+      note(lineNumber, std::string("a ") + std::to_string(lineNumber) +
                            "th line begins, and a table holds at most " +
                            std::to_string(kMaxGrayLevels) + " (" +
                            std::string(TooManyGrayLevelsError(fileName).what()) + ")");
@@ -110,7 +110,7 @@ TableCheck CheckGrayTable(const std::string& fileName, FontInk* font) {
     const std::size_t length = reader.ReadLine(line, kGrayCodeLength + 1);
     if (length < kGrayCodeLength) {
       refuse(GrayTableFormatError(fileName));
-      note(lineNumber, "the line has " + std::to_string(length) +
+      note(lineNumber, std::string("the line has ") + std::to_string(length) +
                            (length == 1 ? " byte" : " bytes") + " and a code needs " +
                            std::to_string(kGrayCodeLength) + " (" +
                            std::string(GrayTableFormatError(fileName).what()) + ")");
