@@ -14,7 +14,7 @@ struct TableCommand {
   bool make = false;
   std::optional<std::string> font;
   std::optional<std::string> tableName;  // check: the table; make: --output
-  int levels = 16;  // without --levels
+  int levels = 16;                       // without --levels
   std::string characters;
   std::optional<std::string> problem;  // what is wrong with the command line
 };
