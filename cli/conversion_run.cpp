@@ -2,62 +2,22 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <mutex>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/atomic_output.h"
-#include "cli/file_problem_text.h"
+#include "cli/cli_failure.h"
 #include "cli/output_over_input.h"
 #include "cli/parallel_jobs.h"
-#include "cli/table_command.h"
 #include "cli/table_search.h"
-#include "convert/fatal_errors.h"
 #include "convert/gray_table.h"
 #include "convert/text_writer.h"
 #include "picture/picture_load_error.h"
-#include "platform/io_error.h"
 
 namespace tonquil {
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kWrongUsage = 2;
-constexpr const char* kStandardInputShownName = "standard input";
-constexpr const char* kStandardOutputShownName = "standard output";
-// Not "Unsupported image format": the picture may well load where more memory is free.
-constexpr const char* kOutOfMemory = "out of memory";
-
-int Fail(CliPlatform& platform, const std::string& fileName, const char* text) {
-  std::string line = "tonquil-cli: ";
-  if (!fileName.empty()) line += fileName + ": ";
-  line += text;
-  line += '\n';
-  platform.WriteError(line);
-  return kFailed;
-}
-
-// A write that failed: on standard output, what became of it where the system can tell.
-int FailWriting(CliPlatform& platform, const IoError& error) {
-  if (!error.fileName().empty()) return Fail(platform, error.fileName(), error.what());
-  const FileProblem problem = platform.WhyNotWritable(std::string());
-  if (problem == FileProblem::kNone) return Fail(platform, std::string(), error.what());
-  return Fail(platform, kStandardOutputShownName, FileProblemText(problem, error.what()));
-}
-
-int WrongUsage(CliPlatform& platform, const std::string& problem) {
-  platform.WriteError("tonquil-cli: " + problem + "\n" + kTryHelp);
-  return kWrongUsage;
-}
-
-// A damaged picture under --strict.
-struct DamagedPictureError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // The width to convert at: --width, or on a terminal the width that fits it, never wider than
 // the picture.
@@ -96,13 +56,6 @@ class SerializedPlatform : public CliPlatform {
   std::mutex mutex_;
 };
 
-// A side worked out from --width or --height alone may come out past what the options allow (a
-// very wide picture given a height): the command asks too much of this picture.
-class TextArtTooLarge : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The size the picture's text art gets, refused before anything is opened or made at that size.
 PictureSize TargetSize(PictureSize picture, const CliOptions& options) {
   const PictureSize target = ScaledSize(picture, WidthFor(options, picture), options.height);
@@ -139,8 +92,7 @@ GrayRange MeasureRange(const CliOptions& options, PictureFormat format, CliPlatf
 // One picture with the table already read; returns the exit code.
 int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPlatform& platform,
                       ConvertOn where) {
-  const std::string shownName =
-      options.pictureName == kStandardInputName ? kStandardInputShownName : options.pictureName;
+  const std::string shownName = ShownPictureName(options.pictureName);
   try {
     const PictureFormat format = FormatOf(options);
     // Standard input without --format is told by its first bytes.
@@ -170,29 +122,11 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
     }
     // Converted all the same, as the window converts it: said once the text art is out.
     if (const std::string damage = picture->Damage(); !damage.empty()) {
-      Fail(platform, shownName, damage.c_str());
+      Fail(platform, shownName, damage);
     }
-  } catch (const TextArtTooLarge& error) {
-    Fail(platform, shownName, error.what());
-    return kWrongUsage;
-  } catch (const PictureLoadError& error) {
-    const FileProblem problem = options.pictureName == kStandardInputName
-                                    ? FileProblem::kNone
-                                    : platform.WhyNotReadable(options.pictureName);
-    return Fail(platform, shownName, FileProblemText(problem, error.what()));
-  } catch (const DamagedPictureError& error) {
-    return Fail(platform, shownName, error.what());
-  } catch (const IoError& error) {
-    return FailWriting(platform, error);
-  } catch (const OutputOpenError& error) {
-    return Fail(platform, error.fileName(),
-                FileProblemText(platform.WhyNotWritable(error.fileName()), error.what()));
-  } catch (const FatalError& error) {
-    return Fail(platform, error.fileName(), error.what());
-  } catch (const std::bad_alloc&) {
-    return Fail(platform, shownName, kOutOfMemory);
-  } catch (const std::exception& error) {
-    return Fail(platform, std::string(), error.what());
+  } catch (...) {
+    // A batch says each picture's failure and goes on with the others.
+    return ExitCodeOfFailure(platform, {.pictureName = options.pictureName, .font = {}});
   }
   return 0;
 }
@@ -222,23 +156,10 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
     platform.WriteError("tonquil-cli: " + *problem + "\n");
     return kWrongUsage;
   }
-  GrayLevels levels;
-  try {
-    // Conversions started side by side (a batch, xargs -P) read one table at once; a program
-    // that holds it alone, or writes it, still refuses it.
-    levels =
-        LoadGrayTable(options.tableName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
-  } catch (const GrayTableOpenError& error) {
-    const FileProblem problem = platform.WhyNotReadable(options.tableName);
-    if (problem != FileProblem::kNone)
-      return Fail(platform, options.tableName, FileProblemText(problem, ""));
-    const bool isDefault = options.tableName == kGrayTableFileName;
-    return Fail(platform, isDefault ? std::string() : options.tableName, error.what());
-  } catch (const FatalError& error) {
-    // The table's messages already name the default file.
-    const bool isDefault = options.tableName == kGrayTableFileName;
-    return Fail(platform, isDefault ? std::string() : options.tableName, error.what());
-  }
+  // Conversions started side by side (a batch, xargs -P) read one table at once; a program
+  // that holds it alone, or writes it, still refuses it.
+  const GrayLevels levels =
+      LoadGrayTable(options.tableName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
   if (!options.outputDirectory) {
     return ConvertOnePicture(options, levels, platform, WhereToConvert(options, 1));
   }
@@ -267,34 +188,16 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
   return anyTooLarge ? kWrongUsage : 0;
 }
 
-// The run whatever it is, a table command or a conversion; its errors reach RunCli's one catch.
-int Run(std::span<const char* const> arguments, CliPlatform& platform) {
-  if (!arguments.empty() && std::string_view(arguments.front()) == "table") {
-    return RunTableCommand(arguments.subspan(1), platform);
+}  // namespace
+
+int ConvertPictures(CliOptions options, CliPlatform& platform) {
+  if (options.format && FormatOf(options) == PictureFormat::kUnknown) {
+    return WrongUsage(platform,
+                      "--format '" + *options.format + "' is none of the extensions below");
   }
-  CommandLine commandLine = ParseCommandLine(arguments);
-  switch (commandLine.action) {
-    case CliAction::kHelp:
-      return platform.WriteOutput(UsageText())
-                 ? 0
-                 : Fail(platform, std::string(), "cannot write the help");
-    case CliAction::kVersion:
-      return platform.WriteOutput("tonquil-cli " TONQUIL_VERSION "\n")
-                 ? 0
-                 : Fail(platform, std::string(), "cannot write the version");
-    case CliAction::kUsageError:
-      return WrongUsage(platform, commandLine.problem);
-    case CliAction::kConvert:
-      break;
-  }
-  if (commandLine.options.format && FormatOf(commandLine.options) == PictureFormat::kUnknown) {
-    return WrongUsage(
-        platform, "--format '" + *commandLine.options.format + "' is none of the extensions below");
-  }
-  CliOptions& options = commandLine.options;
   if (!options.tableGiven) {
     const std::optional<std::string> table = FindTable();
-    if (!table) return Fail(platform, std::string(), NoTableText().c_str());
+    if (!table) return Fail(platform, std::string(), NoTableText());
     options.tableName = *table;
   }
   // A terminal shows the picture at its width, rather than lines far longer than its own.
@@ -306,22 +209,6 @@ int Run(std::span<const char* const> arguments, CliPlatform& platform) {
   }
 
   return Convert(options, platform);
-}
-
-}  // namespace
-
-int RunCli(std::span<const char* const> arguments, CliPlatform& platform) {
-  try {
-    return Run(arguments, platform);
-  } catch (const IoError& error) {
-    return FailWriting(platform, error);
-  } catch (const FatalError& error) {
-    return Fail(platform, error.fileName(), error.what());
-  } catch (const std::bad_alloc&) {
-    return Fail(platform, std::string(), kOutOfMemory);
-  } catch (const std::exception& error) {
-    return Fail(platform, std::string(), error.what());
-  }
 }
 
 }  // namespace tonquil

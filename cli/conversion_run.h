@@ -1,55 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <span>
-#include <string>
-
+#include "cli/cli_platform.h"
 #include "cli/options.h"
-#include "cli/strip_converter.h"
-#include "convert/area_scaler.h"
-#include "picture/picture_format.h"
-#include "platform/file_problem.h"
 
 namespace tonquil {
 
-// Where a picture decoded in strips is converted: on a thread of its own beside the decoding, or
-// on the decoding's own thread where --jobs leaves it no second one.
-enum class ConvertOn { kOwnThread, kDecodingThread };
-
-// A picture as far as it is read before the conversion starts: at least its size is known.
-class CliPicture {
- public:
-  virtual ~CliPicture() = default;
-  // The size of the strips it gives, which Start may make smaller than the picture.
-  virtual PictureSize size() const = 0;
-  // Told the size the text art will have before any output is opened.
-  virtual void Start(PictureSize target) = 0;
-  // Hands the whole picture to `converter` in strips, top to bottom.
-  virtual void Convert(StripConverter& converter, ConvertOn where) = 0;
-  // After Convert: what the decoder filled in for a damaged picture; empty when undamaged.
-  virtual std::string Damage() const { return {}; }
-};
-
-// What tonquil-cli needs from the system it runs on.
-class CliPlatform {
- public:
-  virtual ~CliPlatform() = default;
-  // False when the text did not all get there.
-  virtual bool WriteOutput(const std::string& text) = 0;
-  virtual void WriteError(const std::string& text) = 0;
-  // The picture named by `options` (standard input for "-"), in `format`, which is known.
-  // Throws PictureLoadError when it does not load.
-  virtual std::unique_ptr<CliPicture> Load(const CliOptions& options, PictureFormat format) = 0;
-  // The width of the terminal that standard output is, in columns; 0 when it is none.
-  virtual int TerminalWidth() { return 0; }
-  // Why a file could not be read or written, or standard output (an empty name) took no more,
-  // where the system can tell: kNone otherwise.
-  virtual FileProblem WhyNotReadable(const std::string&) { return FileProblem::kNone; }
-  virtual FileProblem WhyNotWritable(const std::string&) { return FileProblem::kNone; }
-};
-
-// The whole run of tonquil-cli over its arguments (after the program name); returns the exit
-// code.
-int RunCli(std::span<const char* const> arguments, CliPlatform& platform);
+// The conversion that `options` asks for, one picture or a batch; returns the exit code. Each
+// picture's failure is said on its own line and the batch goes on; what fails before any picture
+// (the table, say) is thrown to the caller's catch.
+int ConvertPictures(CliOptions options, CliPlatform& platform);
 
 }  // namespace tonquil

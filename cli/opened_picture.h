@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cli/conversion_run.h"
+#include "cli/cli_platform.h"
 
 namespace tonquil {
 

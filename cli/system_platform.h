@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/conversion_run.h"
+#include "cli/cli_platform.h"
 
 namespace tonquil {
 

@@ -13,8 +13,6 @@
 namespace tonquil {
 namespace {
 
-constexpr std::size_t kMaxLines = 256;
-
 // The bytes as a C string literal would show them.
 std::string Shown(const std::string& bytes) {
   std::string shown = "\"";
@@ -48,7 +46,7 @@ std::string ByteProblem(const std::string& line, std::size_t lineNumber) {
   if (lineNumber == 1 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
     return "the line begins with a byte-order mark, whose first two bytes are the code";
   }
-  for (std::size_t i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < kGrayCodeLength; ++i) {
     const unsigned char byte = at(i);
     if (byte >= 0x20 && byte < 0x7F) continue;
     if (byte == 0x09) return "the code holds a tab";
@@ -59,7 +57,7 @@ std::string ByteProblem(const std::string& line, std::size_t lineNumber) {
                     : "the code holds the byte " + Hex(byte) + ", which is not printable ASCII";
     }
     const std::size_t length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    if (i + length > 2) {
+    if (i + length > kGrayCodeLength) {
       return "the code cuts the multi-byte character that begins with " + Hex(byte);
     }
     return "the code is one character of two bytes, not two printable ASCII characters";
@@ -100,24 +98,27 @@ TableCheck CheckGrayTable(const std::string& fileName, FontInk* font) {
   };
   std::string line;
   while (!reader.AtEnd()) {
-    if (++lineNumber > kMaxLines) {
+    if (++lineNumber > kMaxGrayLevels) {
       refuse(TooManyGrayLevelsError(fileName));
-      note(lineNumber, "a 257th line begins, and a table holds at most 256 (" +
+      note(lineNumber, std::string("a ") + std::to_string(lineNumber) +
+                           "th line begins, and a table holds at most " +
+                           std::to_string(kMaxGrayLevels) + " (" +
                            std::string(TooManyGrayLevelsError(fileName).what()) + ")");
       break;
     }
     // The code and the byte after it, to see whether the code cuts a character.
-    const std::size_t length = reader.ReadLine(line, 3);
-    if (length < 2) {
+    const std::size_t length = reader.ReadLine(line, kGrayCodeLength + 1);
+    if (length < kGrayCodeLength) {
       refuse(GrayTableFormatError(fileName));
-      note(lineNumber, "the line has " + std::to_string(length) +
-                           (length == 1 ? " byte" : " bytes") + " and a code needs 2 (" +
+      note(lineNumber, std::string("the line has ") + std::to_string(length) +
+                           (length == 1 ? " byte" : " bytes") + " and a code needs " +
+                           std::to_string(kGrayCodeLength) + " (" +
                            std::string(GrayTableFormatError(fileName).what()) + ")");
       continue;
     }
     const std::string problem = ByteProblem(line, lineNumber);
     if (!problem.empty()) note(lineNumber, problem);
-    const std::string code = line.substr(0, 2);
+    const std::string code = line.substr(0, kGrayCodeLength);
     const auto [first, isNew] = firstLineOf.emplace(code, lineNumber);
     if (!isNew) {
       note(lineNumber,

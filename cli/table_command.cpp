@@ -6,46 +6,21 @@
 #include <string_view>
 
 #include "cli/atomic_output.h"
-#include "cli/file_problem_text.h"
+#include "cli/cli_failure.h"
 #include "cli/font_ink.h"
 #include "cli/options.h"
 #include "cli/output_over_input.h"
 #include "cli/table_check.h"
 #include "cli/table_maker.h"
 #include "cli/table_search.h"
-#include "convert/fatal_errors.h"
-#include "convert/gray_table.h"
 #include "convert/text_writer.h"
-#include "platform/io_error.h"
 
 namespace tonquil {
 namespace {
 
-constexpr int kFailed = 1;
-constexpr int kWrongUsage = 2;
-constexpr int kDefaultLevels = 16;
-
-struct TableOptions {
-  bool make = false;
-  std::optional<std::string> font;
-  std::optional<std::string> tableName;  // check: the table; make: --output
-  int levels = kDefaultLevels;
-  std::string characters;
-};
-
-int WrongUsage(CliPlatform& platform, const std::string& problem) {
-  platform.WriteError("tonquil-cli: " + problem + "\n" + kTryHelp);
-  return kWrongUsage;
-}
-
-int Fail(CliPlatform& platform, const std::string& fileName, const std::string& text) {
-  platform.WriteError("tonquil-cli: " + (fileName.empty() ? "" : fileName + ": ") + text + "\n");
-  return kFailed;
-}
-
 // Fills `options` from the arguments after "table check" or "table make"; returns the problem.
 std::optional<std::string> ParseTableOptions(std::span<const char* const> arguments,
-                                             TableOptions& options) {
+                                             TableCommand& options) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -102,27 +77,33 @@ std::optional<std::string> ParseTableOptions(std::span<const char* const> argume
   return std::nullopt;
 }
 
-int Check(const TableOptions& options, CliPlatform& platform) {
+}  // namespace
+
+TableCommand ParseTableCommand(std::span<const char* const> arguments) {
+  TableCommand command;
+  if (arguments.empty()) {
+    command.problem = "table needs check or make";
+    return command;
+  }
+  const std::string_view name = arguments.front();
+  if (name != "check" && name != "make") {
+    command.problem = "table needs check or make, not '" + std::string(name) + "'";
+    return command;
+  }
+  command.make = name == "make";
+  command.problem = ParseTableOptions(arguments.subspan(1), command);
+  return command;
+}
+
+int CheckTable(const TableCommand& options, CliPlatform& platform) {
   // Without FILE, the table a conversion would find.
   std::optional<std::string> found = options.tableName;
   if (!found) found = FindTable();
   if (!found) return Fail(platform, std::string(), NoTableText());
   const std::string fileName = *found;
   std::optional<FontInk> font;
-  try {
-    if (options.font) font.emplace(*options.font);
-  } catch (const FontError& error) {
-    return Fail(platform, *options.font, error.what());
-  }
-  TableCheck check;
-  try {
-    check = CheckGrayTable(fileName, font ? &*font : nullptr);
-  } catch (const GrayTableOpenError& error) {
-    const FileProblem problem = platform.WhyNotReadable(fileName);
-    if (problem != FileProblem::kNone)
-      return Fail(platform, fileName, FileProblemText(problem, ""));
-    return Fail(platform, fileName == kGrayTableFileName ? std::string() : fileName, error.what());
-  }
+  if (options.font) font.emplace(*options.font);
+  const TableCheck check = CheckGrayTable(fileName, font ? &*font : nullptr);
   std::string report;
   for (const std::string& finding : check.findings) report += finding + "\n";
   report += fileName + (check.accepted ? ": " + std::to_string(check.levels) +
@@ -134,7 +115,7 @@ int Check(const TableOptions& options, CliPlatform& platform) {
   return check.accepted ? 0 : kFailed;
 }
 
-int Make(const TableOptions& options, CliPlatform& platform) {
+int MakeTable(const TableCommand& options, CliPlatform& platform) {
   std::string characters = options.characters;
   if (characters.empty()) {
     for (char c = 0x20; c < 0x7F; ++c) characters += c;
@@ -148,51 +129,31 @@ int Make(const TableOptions& options, CliPlatform& platform) {
                                     " levels asked for");
   }
   std::vector<MeasuredCode> candidates;
-  try {
-    FontInk font(*options.font);
-    if (options.tableName) {
-      const ReadFile fontFile{"the font", font.fileName()};
-      if (const auto problem = OutputOverInput({&*options.tableName, 1}, {&fontFile, 1})) {
-        platform.WriteError("tonquil-cli: " + *problem + "\n");
-        return kWrongUsage;
-      }
+  FontInk font(*options.font);
+  if (options.tableName) {
+    const ReadFile fontFile{"the font", font.fileName()};
+    if (const auto problem = OutputOverInput({&*options.tableName, 1}, {&fontFile, 1})) {
+      platform.WriteError("tonquil-cli: " + *problem + "\n");
+      return kWrongUsage;
     }
-    for (const char first : characters) {
-      for (const char second : characters) {
-        const std::array<char, 2> code{first, second};
-        candidates.push_back({code, font.Ink(code)});
-      }
+  }
+  for (const char first : characters) {
+    for (const char second : characters) {
+      const std::array<char, 2> code{first, second};
+      candidates.push_back({code, font.Ink(code)});
     }
-  } catch (const FontError& error) {
-    return Fail(platform, *options.font, error.what());
   }
   const std::string text = GrayTableText(PickEvenLevels(candidates, options.levels));
   if (!options.tableName) {
     return platform.WriteOutput(text) ? 0 : Fail(platform, std::string(), "cannot write the table");
   }
-  // A failure here reaches the run's one catch, which names the file.
+  // A failure here reaches the caller's catch, which names the file.
   WriteOutputFile(*options.tableName, [&](NativeFile file) {
     TextWriter output(file);
     output.Write(text.data(), text.size());
     output.Close();
   });
   return 0;
-}
-
-}  // namespace
-
-int RunTableCommand(std::span<const char* const> arguments, CliPlatform& platform) {
-  if (arguments.empty()) return WrongUsage(platform, "table needs check or make");
-  const std::string_view command = arguments.front();
-  if (command != "check" && command != "make") {
-    return WrongUsage(platform, "table needs check or make, not '" + std::string(command) + "'");
-  }
-  TableOptions options;
-  options.make = command == "make";
-  if (const auto problem = ParseTableOptions(arguments.subspan(1), options)) {
-    return WrongUsage(platform, *problem);
-  }
-  return options.make ? Make(options, platform) : Check(options, platform);
 }
 
 }  // namespace tonquil

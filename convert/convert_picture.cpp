@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 
 #include "convert/avx2.h"
 #include "convert/channel_sum.h"
-#include "convert/fatal_errors.h"
-#include "platform/io_error.h"
+#include "convert/output_file.h"
 
 namespace tonquil {
 namespace {
@@ -109,15 +107,20 @@ void ConvertPicture(PixelView picture, const GrayLevels& levels, TextWriter& out
 }
 
 void ConvertPicture(PixelView picture, const GrayLevels& levels, const std::string& outputName) {
-  std::optional<TextWriter> output;
-  try {
-    output.emplace(outputName);
-  } catch (const IoError&) {
-    throw OutputOpenError(outputName);
+  // On an I/O error the writer goes without handing over more.
+  const auto convert = [&](TextWriter& output) {
+    ConvertPicture(picture, levels, output);
+    output.Close();
+  };
+  if (outputName.empty()) {
+    TextWriter output(outputName);
+    convert(output);
+    return;
   }
-  // On an I/O error the writer's destructor closes the file without handing over more.
-  ConvertPicture(picture, levels, *output);
-  output->Close();
+  WriteOutputInPlace(outputName, [&](NativeFile file) {
+    TextWriter output(file);
+    convert(output);
+  });
 }
 
 }  // namespace tonquil

@@ -19,8 +19,12 @@ GrayLevels LoadGrayTable(const std::string& fileName, std::size_t bufferSize, Op
   std::string head;
   while (!reader->AtEnd()) {
     // A 257th line is refused before its content is looked at.
-    if (++levels.MaxLevel > 255) throw TooManyGrayLevelsError(fileName);
-    if (reader->ReadLine(head, 2) < 2) throw GrayTableFormatError(fileName);
+    if (static_cast<std::size_t>(++levels.MaxLevel) >= kMaxGrayLevels) {
+      throw TooManyGrayLevelsError(fileName);
+    }
+    if (reader->ReadLine(head, kGrayCodeLength) < kGrayCodeLength) {
+      throw GrayTableFormatError(fileName);
+    }
     GrayCode& code = levels.GrayTable[static_cast<std::size_t>(levels.MaxLevel)];
     code.bytes = {head[0], head[1]};
     code.length = 2;

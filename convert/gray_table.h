@@ -11,6 +11,10 @@ namespace tonquil {
 
 inline constexpr const char* kGrayTableFileName = "grayscale.txt";
 
+// A table holds at most this many codes, one a line, each the first bytes of its line.
+inline constexpr std::size_t kMaxGrayLevels = 256;
+inline constexpr std::size_t kGrayCodeLength = 2;
+
 // One code of the table: every entry that loading fills holds exactly two bytes.
 struct GrayCode {
   std::array<char, 2> bytes{};
@@ -19,11 +23,11 @@ struct GrayCode {
 
 // Entry 0 is the code for black, entry MaxLevel the one for white.
 struct GrayLevels {
-  std::array<GrayCode, 256> GrayTable{};
+  std::array<GrayCode, kMaxGrayLevels> GrayTable{};
   std::int32_t MaxLevel = -1;
 };
 
-// Reads the table, one code per line (the first two bytes of each line). Throws
+// Reads the table, one code per line (the first bytes of each line). Throws
 // GrayTableOpenError, TooManyGrayLevelsError or GrayTableFormatError (also for a file without
 // lines); an I/O error while reading passes through as IoError. The file is closed on every path.
 // It is held without sharing, unless `mode` is OpenFor::kReadingShared.

@@ -1,6 +1,7 @@
 // tonquil-cli's entry on POSIX.
 #include <span>
 
+#include "cli/run_cli.h"
 #include "cli/system_platform.h"
 #include "platform/standard_descriptors.h"
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/run_cli.h"
 #include "cli/system_platform.h"
 #include "platform/wide_text.h"
 

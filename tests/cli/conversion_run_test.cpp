@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/conversion_run.h"
+#include "cli/run_cli.h"
 #include "cli/table_search.h"
 #include "picture/picture_load_error.h"
 #include "tests/support/level_codes.h"
