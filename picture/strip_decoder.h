@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/area_scaler.h"
+#include "base/picture_size.h"
 #include "picture/byte_source.h"
 #include "picture/rgb_picture.h"
 
