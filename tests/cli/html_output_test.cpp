@@ -46,6 +46,15 @@ constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
 const HtmlLook kPlain{};
 const HtmlLook kColour{.colour = true};
 
+HtmlLook FontLook(const std::string& family, int size = 16, int cellWidth = 0, int cellHeight = 0) {
+  HtmlLook look;
+  look.fontFamily = family;
+  look.fontSizePx = size;
+  look.cellWidthPx = cellWidth;
+  look.cellHeightPx = cellHeight;
+  return look;
+}
+
 TEST(HtmlOutput, EscapesWhatHtmlWouldReadOtherwise) {
   struct Case {
     std::string code;
@@ -134,12 +143,12 @@ TEST(HtmlOutput, IsAStandaloneUtf8PageInTheLookAskedFor) {
        {"font-family:monospace;", "font-size:16px"},
        {"line-height", "letter-spacing"}},
       {"a font's cells",
-       {.fontFamily = "DejaVu Sans Mono", .fontSizePx = 20, .cellWidthPx = 12, .cellHeightPx = 23},
+       FontLook("DejaVu Sans Mono", 20, 12, 23),
        {"font-family:\"DejaVu Sans Mono\",monospace;", "font-size:20px", "line-height:23px",
         "letter-spacing:calc(12px - 1ch)"},
        {}},
       {"a name that would end the style",
-       {.fontFamily = "a\"</style><script>\\"},
+       FontLook("a\"</style><script>\\"),
        {"font-family:\"a\\22 \\3c /style>\\3c script>\\5c \",monospace"},
        {"</style><script>"}},
   };
