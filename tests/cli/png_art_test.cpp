@@ -273,8 +273,8 @@ TEST(CliPngArt, DrawsTheCodesOfTheText) {
   }
 }
 
-// A PNG goes to one file, to a file of --output-dir named for its picture, or to standard output,
-// the same bytes each way.
+// A PNG goes to one file, to a file of --output-dir named for its picture (NAME.png), or to
+// standard output, the same bytes each way.
 TEST(CliPngArt, GoesToAFileAFolderOrStandardOutput) {
   Scratch scratch;
   WriteBytes(scratch / "t.txt", "##\n++\n..\n  \n");
@@ -300,6 +300,11 @@ TEST(CliPngArt, GoesToAFileAFolderOrStandardOutput) {
   EXPECT_EQ(ReadBytes(scratch / "d/a.png"), bytes);
   EXPECT_FALSE(QImage((scratch / "d/b.png").c_str()).isNull());
   EXPECT_FALSE(std::filesystem::exists(scratch / "d/a.txt"));
+  // A web page likewise, under its own extension.
+  const CliResult pages =
+      RunCli({"--table", "t.txt", "--to", "html", "--output-dir", "d", "a.png"}, scratch);
+  ASSERT_EQ(pages.exitCode, 0) << pages.err;
+  EXPECT_TRUE(ReadBytes(scratch / "d/a.html").starts_with("<!DOCTYPE html>"));
 }
 
 // What cannot be drawn is refused in one line before anything is written.
