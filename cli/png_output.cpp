@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
@@ -89,6 +90,7 @@ class PngOutput final : public ArtOutput {
     if (!FitsPictureLimit(size.width, size.height)) {
       throw std::length_error("the PNG would be too large");
     }
+    linesLeft_ = codes.height;
     rowBytes_ = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(channels_);
     line_.resize(rowBytes_ * static_cast<std::size_t>(cellHeight_));
     rows_.resize(static_cast<std::size_t>(cellHeight_));
@@ -128,11 +130,14 @@ class PngOutput final : public ArtOutput {
         }
       }
     }
-    if (setjmp(png_jmpbuf(png_)) != 0) Fail();
-    png_write_rows(png_, rows_.data(), static_cast<png_uint_32>(cellHeight_));
+    WriteLine();
   }
 
   void Finish() override {
+    // A decoder that gave fewer rows than its header said leaves the rest of the grid blank, so
+    // the PNG still holds every row it announced.
+    std::fill(line_.begin(), line_.end(), png_byte{255});
+    while (linesLeft_ > 0) WriteLine();
     if (setjmp(png_jmpbuf(png_)) != 0) Fail();
     png_write_end(png_, info_);
   }
@@ -142,6 +147,12 @@ class PngOutput final : public ArtOutput {
     if (state_.thrown) std::rethrow_exception(state_.thrown);
     if (state_.outOfMemory) throw std::bad_alloc();
     throw std::runtime_error("cannot write the PNG: " + state_.message);
+  }
+
+  void WriteLine() {
+    if (setjmp(png_jmpbuf(png_)) != 0) Fail();
+    png_write_rows(png_, rows_.data(), static_cast<png_uint_32>(cellHeight_));
+    --linesLeft_;
   }
 
   // Each code is drawn once; a table has at most 256.
@@ -166,6 +177,7 @@ class PngOutput final : public ArtOutput {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   std::size_t rowBytes_ = 0;
+  std::int64_t linesLeft_ = 0;
   // One line of cells, the rows libpng takes next.
   std::vector<png_byte> line_;
   std::vector<png_bytep> rows_;
