@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/ansi_output.h"
 #include "cli/atomic_output.h"
 #include "cli/file_problem_text.h"
 #include "cli/font_ink.h"
+#include "cli/html_output.h"
 #include "cli/output_over_input.h"
 #include "cli/parallel_jobs.h"
 #include "cli/png_output.h"
@@ -24,6 +26,7 @@
 #include "convert/text_writer.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_load_error.h"
+#include "platform/environment.h"
 #include "platform/io_error.h"
 
 namespace tonquil {
@@ -136,9 +139,23 @@ std::unique_ptr<ArtOutput> MakeArtOutput(const CliOptions& options, TextWriter& 
   switch (options.kind) {
     case ArtKind::kPng:
       return MakePngOutput(output, *font, options.colour);
+    case ArtKind::kAnsi: {
+      const std::optional<std::string> colorterm = EnvironmentVariable("COLORTERM");
+      return MakeAnsiOutput(output, AnsiColoursFor(colorterm ? colorterm->c_str() : nullptr));
+    }
+    case ArtKind::kHtml: {
+      HtmlLook look;
+      look.colour = options.colour;
+      look.fontSizePx = options.fontSize;
+      // Given a font, the page names its family and makes each cell the one the PNG draws.
+      if (font) {
+        look.fontFamily = font->familyName();
+        look.cellWidthPx = font->advance();
+        look.cellHeightPx = font->lineHeight();
+      }
+      return MakeHtmlOutput(output, look);
+    }
     case ArtKind::kText:
-    case ArtKind::kAnsi:
-    case ArtKind::kHtml:
       break;
   }
   throw std::logic_error("no output of this kind");

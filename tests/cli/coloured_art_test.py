@@ -206,8 +206,9 @@ class ColouredArt(unittest.TestCase):
                 self.assertEqual((len(shown[0]), len(shown)), (len(drawn[0]), len(drawn)))
                 png_cells = cell_darkness(drawn, columns, lines, cell_width, cell_height)
                 page_cells = cell_darkness(shown, columns, lines, cell_width, cell_height)
-                # The art spans light and dark, so a blank or a shifted page cannot pass.
-                self.assertGreater(max(png_cells) - min(png_cells), 0.15)
+                # The art spans blank to the darkest code, about a quarter ink in DejaVu Sans Mono, so
+                # a blank page cannot pass.
+                self.assertGreater(max(png_cells) - min(png_cells), 0.2)
                 mean_png = sum(png_cells) / len(png_cells)
                 mean_page = sum(page_cells) / len(page_cells)
                 # Within a few percentage points, overall and cell by cell: the browser's own
