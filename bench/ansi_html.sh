@@ -3,7 +3,7 @@
 # loop, on a 6000 x 4000 JPEG at full size:
 #   --to ansi in 24-bit colour (COLORTERM=truecolor) and in the 256-colour palette,
 #   --to html plain and with --color
-#   vs  the plain text (--to text, the default)
+#   vs  the plain text (--to text, the default), each into a new file and to standard output
 # The commands alternate, so a change of machine load falls on all; every figure is the median of
 # RUNS runs (default 5), wall time and processor time (user and system). On a machine of more
 # than two cores the whole script keeps to cores 0 and 1 (taskset). Each run writes into a new
@@ -42,20 +42,24 @@ times_of() {
   awk -v a="$start" -v b="$EPOCHREALTIME" 'END { printf "%.4f %s\n", b - a, $1 + $2 }' "$work/times"
 }
 
+# NAME into a file, or NAME-out to standard output (which times_of discards).
 command_of() {
-  case $1 in
-    text) command=(env -u COLORTERM "$cli" --output out/art photo.jpg) ;;
-    ansi24) command=(env COLORTERM=truecolor "$cli" --to ansi --output out/art photo.jpg) ;;
-    ansi256) command=(env -u COLORTERM "$cli" --to ansi --output out/art photo.jpg) ;;
-    html) command=("$cli" --to html --output out/art photo.jpg) ;;
-    colour) command=("$cli" --to html --color --output out/art photo.jpg) ;;
+  local output=(--output out/art)
+  [[ $1 == *-out ]] && output=()
+  case ${1%-out} in
+    text) command=(env -u COLORTERM "$cli" "${output[@]}" photo.jpg) ;;
+    ansi24) command=(env COLORTERM=truecolor "$cli" --to ansi "${output[@]}" photo.jpg) ;;
+    ansi256) command=(env -u COLORTERM "$cli" --to ansi "${output[@]}" photo.jpg) ;;
+    html) command=("$cli" --to html "${output[@]}" photo.jpg) ;;
+    colour) command=("$cli" --to html --color "${output[@]}" photo.jpg) ;;
   esac
 }
 
-names=(text ansi24 ansi256 html colour)
+kinds=(text ansi24 ansi256 html colour)
+names=("${kinds[@]}" "${kinds[@]/%/-out}")
 declare -A wall cpu bytes
 # Warm the page cache and the loader, and note each output's size.
-for name in "${names[@]}"; do
+for name in "${kinds[@]}"; do
   command_of "$name"
   rm -rf out && mkdir out
   "${command[@]}"
@@ -73,17 +77,26 @@ done
 # Each list of figures is one string; splitting it into its words is the point.
 # shellcheck disable=SC2086
 m() { printf '%s\n' $1 | median; }
-tw=$(m "${wall[text]}") tc=$(m "${cpu[text]}")
-echo "6000x4000 JPEG at full size on $(cores_used), $runs runs each (target: at most 1.5 x text)"
-printf '  %-34s %8s s wall %8s s processor %12s bytes\n' "--to text" "$tw" "$tc" "${bytes[text]}"
-for name in ansi24 ansi256 html colour; do
-  case $name in
-    ansi24) label="--to ansi, COLORTERM=truecolor" ;;
-    ansi256) label="--to ansi, 256 colours" ;;
-    html) label="--to html" ;;
-    colour) label="--to html --color" ;;
-  esac
-  w=$(m "${wall[$name]}") c=$(m "${cpu[$name]}")
-  printf '  %-34s %8s s wall %8s s processor %12s bytes   %s x text (wall), %s x (processor)\n' \
-    "$label" "$w" "$c" "${bytes[$name]}" "$(ratio "$w" "$tw")" "$(ratio "$c" "$tc")"
+for place in file out; do
+  suffix=""
+  [[ $place == out ]] && suffix=-out
+  tw=$(m "${wall[text$suffix]}") tc=$(m "${cpu[text$suffix]}")
+  if [[ $place == file ]]; then
+    echo "6000x4000 JPEG at full size on $(cores_used), $runs runs each (target: at most 1.5 x text)"
+    echo "into a new file (--output):"
+  else
+    echo "to standard output, discarded:"
+  fi
+  printf '  %-32s %8s s wall %8s s processor %11s bytes\n' "--to text" "$tw" "$tc" "${bytes[text]}"
+  for kind in ansi24 ansi256 html colour; do
+    case $kind in
+      ansi24) label="--to ansi, COLORTERM=truecolor" ;;
+      ansi256) label="--to ansi, 256 colours" ;;
+      html) label="--to html" ;;
+      colour) label="--to html --color" ;;
+    esac
+    w=$(m "${wall[$kind$suffix]}") c=$(m "${cpu[$kind$suffix]}")
+    printf '  %-32s %8s s wall %8s s processor %11s bytes  %s x text (wall), %s x (processor)\n' \
+      "$label" "$w" "$c" "${bytes[$kind]}" "$(ratio "$w" "$tw")" "$(ratio "$c" "$tc")"
+  done
 done

@@ -45,11 +45,29 @@ char* PutDecimal(char* at, unsigned value) {
 // The levels of the palette's 6 x 6 x 6 colour cube (entries 16 to 231).
 constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
-int NearestCubeStep(int value) {
-  return value < 48 ? 0 : value < 115 ? 1 : value < 155 ? 2 : value < 195 ? 3 : value < 235 ? 4 : 5;
+// For each channel value: its nearest level of the cube and the square of the distance to it.
+struct CubeStep {
+  unsigned char step;
+  unsigned short distance;
+};
+
+constexpr std::array<CubeStep, 256> MakeCubeSteps() {
+  std::array<CubeStep, 256> steps{};
+  for (int value = 0; value < 256; ++value) {
+    const int step = value < 48    ? 0
+                     : value < 115 ? 1
+                     : value < 155 ? 2
+                     : value < 195 ? 3
+                     : value < 235 ? 4
+                                   : 5;
+    const int off = value - kCubeLevels[step];
+    steps[static_cast<std::size_t>(value)] = {static_cast<unsigned char>(step),
+                                              static_cast<unsigned short>(off * off)};
+  }
+  return steps;
 }
 
-int Square(int value) { return value * value; }
+constexpr std::array<CubeStep, 256> kCubeSteps = MakeCubeSteps();
 
 // The nearest entry of the cube or of the gray ramp (232 to 255: 8, 18, ... 238); entries 0 to
 // 15 are left out, as each terminal chooses its own.
@@ -57,18 +75,19 @@ unsigned PaletteEntry(std::uint32_t pixel) {
   const int red = static_cast<int>(pixel >> 16 & 0xFF);
   const int green = static_cast<int>(pixel >> 8 & 0xFF);
   const int blue = static_cast<int>(pixel & 0xFF);
-  const int r = NearestCubeStep(red);
-  const int g = NearestCubeStep(green);
-  const int b = NearestCubeStep(blue);
-  const int cubeDistance =
-      Square(red - kCubeLevels[r]) + Square(green - kCubeLevels[g]) + Square(blue - kCubeLevels[b]);
+  const CubeStep& r = kCubeSteps[static_cast<std::size_t>(red)];
+  const CubeStep& g = kCubeSteps[static_cast<std::size_t>(green)];
+  const CubeStep& b = kCubeSteps[static_cast<std::size_t>(blue)];
+  const int cubeDistance = r.distance + g.distance + b.distance;
   // The gray nearest to the mean of the three is the nearest gray of the ramp.
-  int step = (red + green + blue - 24 + 15) / 30;
+  const int sum = red + green + blue;
+  int step = (sum - 24 + 15) / 30;
   step = step < 0 ? 0 : step > 23 ? 23 : step;
   const int gray = 8 + 10 * step;
-  const int grayDistance = Square(red - gray) + Square(green - gray) + Square(blue - gray);
+  const int grayDistance =
+      red * red + green * green + blue * blue - 2 * gray * sum + 3 * gray * gray;
   if (grayDistance < cubeDistance) return static_cast<unsigned>(232 + step);
-  return static_cast<unsigned>(16 + 36 * r + 6 * g + b);
+  return static_cast<unsigned>(16 + 36 * r.step + 6 * g.step + b.step);
 }
 
 class AnsiOutput final : public ArtOutput {

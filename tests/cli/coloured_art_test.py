@@ -207,18 +207,21 @@ class ColouredArt(unittest.TestCase):
                 png_cells = cell_darkness(drawn, columns, lines, cell_width, cell_height)
                 page_cells = cell_darkness(shown, columns, lines, cell_width, cell_height)
                 # The art spans blank to the darkest code, about a quarter ink in DejaVu Sans Mono, so
-                # blank or a shifted page cannot pass.
+                # a blank page cannot pass.
                 self.assertGreater(max(png_cells) - min(png_cells), 0.2)
                 mean_png = sum(png_cells) / len(png_cells)
                 mean_page = sum(page_cells) / len(page_cells)
-                self.assertAlmostEqual(mean_page, mean_png, delta=0.02)
+                # Within a few percentage points, overall and cell by cell: the browser's own
+                # rendering of the glyphs differs a little from FreeType's, a cell out of step
+                # by a fraction of a pixel a line differs by far more.
+                self.assertAlmostEqual(mean_page, mean_png, delta=0.015)
                 differences = [abs(a - b) for a, b in zip(png_cells, page_cells)]
-                self.assertLess(sum(differences) / len(differences), 0.03)
-                self.assertLess(max(differences), 0.15)
+                self.assertLess(sum(differences) / len(differences), 0.02)
+                self.assertLess(max(differences), 0.06)
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.join(sys.argv[1], "bin", "tonquil-cli")
+    PROGRAM = os.path.join(os.path.abspath(sys.argv[1]), "bin", "tonquil-cli")
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(ColouredArt)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
