@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "convert/area_scaler.h"
+#include "base/picture_size.h"
 
 namespace tonquil {
 

@@ -2,19 +2,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/ansi_output.h"
 #include "cli/atomic_output.h"
 #include "cli/cli_failure.h"
+#include "cli/font_ink.h"
+#include "cli/html_output.h"
 #include "cli/output_over_input.h"
 #include "cli/parallel_jobs.h"
+#include "cli/png_output.h"
 #include "cli/table_search.h"
 #include "convert/gray_table.h"
 #include "convert/text_writer.h"
+#include "picture/picture_limits.h"
 #include "picture/picture_load_error.h"
+#include "platform/environment.h"
 
 namespace tonquil {
 namespace {
@@ -69,6 +76,44 @@ PictureSize TargetSize(PictureSize picture, const CliOptions& options) {
                         std::to_string(kMaxScaledSide));
 }
 
+// A PNG drawn from text art holds far more pixels than the art has codes: the limit of pictures
+// holds for it too.
+void RefuseTooLargePng(PictureSize codes, const FontInk& font) {
+  const PictureSize png = PngSizeFor(codes, font);
+  if (FitsPictureLimit(png.width, png.height)) return;
+  throw TextArtTooLarge("the PNG would be " + std::to_string(png.width) + " x " +
+                        std::to_string(png.height) + " pixels; a picture may have at most " +
+                        std::to_string(kMaxPicturePixels));
+}
+
+// The output of a kind other than text, over the writer of its file.
+std::unique_ptr<ArtOutput> MakeArtOutput(const CliOptions& options, TextWriter& output,
+                                         std::optional<FontInk>& font) {
+  switch (options.kind) {
+    case ArtKind::kPng:
+      return MakePngOutput(output, *font, options.colour);
+    case ArtKind::kAnsi: {
+      const std::optional<std::string> colorterm = EnvironmentVariable("COLORTERM");
+      return MakeAnsiOutput(output, AnsiColoursFor(colorterm ? colorterm->c_str() : nullptr));
+    }
+    case ArtKind::kHtml: {
+      HtmlLook look;
+      look.colour = options.colour;
+      look.fontSizePx = options.fontSize;
+      // Given a font, the page names its family and makes each cell the one the PNG draws.
+      if (font) {
+        look.fontFamily = font->familyName();
+        look.cellWidthPx = font->advance();
+        look.cellHeightPx = font->lineHeight();
+      }
+      return MakeHtmlOutput(output, look);
+    }
+    case ArtKind::kText:
+      break;
+  }
+  throw std::logic_error("no output of this kind");
+}
+
 // --jobs N keeps to N threads: a conversion takes a second thread, converting beside its decoding,
 // only where the jobs leave it one. Without --jobs, one picture at a time, on two threads.
 ConvertOn WhereToConvert(const CliOptions& options, std::size_t sideBySide) {
@@ -102,16 +147,32 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
         options.tone.normalize ? MeasureRange(options, format, platform, where) : GrayRange{};
     const std::unique_ptr<CliPicture> picture = platform.Load(options, format);
     const PictureSize target = TargetSize(picture->size(), options);
+    // Each conversion its own: a font's drawing keeps its glyphs as it goes.
+    std::optional<FontInk> font;
+    if (options.font) font.emplace(*options.font, options.fontSize);
+    if (options.kind == ArtKind::kPng) RefuseTooLargePng(target, *font);
     picture->Start(target);
     const auto writeTo = [&](NativeFile file) {
       TextWriter output(file);
       // On any failure the writer goes without handing over more.
       // Started, a decoder may give fewer rows than the header said (a reduced JPEG decode).
       output.SetLineEnd(options.lineEnd);
-      StripConverter converter(levels, picture->size(), target, output, options.tone, range);
-      picture->Convert(converter, where);
-      if (options.strict && !picture->Damage().empty()) {
-        throw DamagedPictureError(picture->Damage());
+      const auto refuseDamaged = [&] {
+        if (options.strict && !picture->Damage().empty()) {
+          throw DamagedPictureError(picture->Damage());
+        }
+      };
+      if (options.kind == ArtKind::kText) {
+        StripConverter converter(levels, picture->size(), target, output, options.tone, range);
+        picture->Convert(converter, where);
+        refuseDamaged();
+      } else {
+        const std::unique_ptr<ArtOutput> art = MakeArtOutput(options, output, font);
+        art->Start(target);
+        StripConverter converter(levels, picture->size(), target, *art, options.tone, range);
+        picture->Convert(converter, where);
+        refuseDamaged();
+        art->Finish();
       }
       output.Close();
     };
@@ -134,6 +195,7 @@ int ConvertOnePicture(const CliOptions& options, const GrayLevels& levels, CliPl
 // The complaint about an output of the run that is its table or one of its pictures.
 std::optional<std::string> OutputReplacingInput(const CliOptions& options) {
   std::vector<ReadFile> inputs{{"the table", options.tableName}};
+  if (options.font) inputs.push_back({"the font", *options.font});
   std::vector<std::string> outputs;
   const auto addPicture = [&](const std::string& picture) {
     if (picture != kStandardInputName) inputs.push_back({"the picture", picture});
@@ -141,13 +203,34 @@ std::optional<std::string> OutputReplacingInput(const CliOptions& options) {
   if (options.outputDirectory) {
     for (const std::string& picture : options.pictureNames) {
       addPicture(picture);
-      outputs.push_back(OutputNameIn(*options.outputDirectory, picture));
+      outputs.push_back(OutputNameIn(*options.outputDirectory, picture, options.kind));
     }
   } else {
     addPicture(options.pictureName);
     if (options.outputName) outputs.push_back(*options.outputName);
   }
   return OutputOverInput(outputs, inputs);
+}
+
+int ConvertEach(const CliOptions& options, const GrayLevels& levels, CliPlatform& platform);
+
+// Why `font` cannot draw every code of the table, if it cannot.
+std::optional<std::string> GlyphMissing(FontInk& font, const GrayLevels& levels) {
+  for (std::int32_t level = 0; level <= levels.MaxLevel; ++level) {
+    for (const char byte : levels.GrayTable[static_cast<std::size_t>(level)].bytes) {
+      if (font.Draws(byte)) continue;
+      const auto value = static_cast<unsigned char>(byte);
+      char shown[16];
+      if (value > 0x20 && value < 0x7F) {
+        std::snprintf(shown, sizeof shown, "'%c'", byte);
+      } else {
+        std::snprintf(shown, sizeof shown, "byte 0x%02X", value);
+      }
+      return std::string("the font has no glyph for ") + shown +
+             ", which a code of the table holds";
+    }
+  }
+  return std::nullopt;
 }
 
 int Convert(const CliOptions& options, CliPlatform& platform) {
@@ -160,6 +243,27 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
   // that holds it alone, or writes it, still refuses it.
   const GrayLevels levels =
       LoadGrayTable(options.tableName, TextReader::kDefaultBufferSize, OpenFor::kReadingShared);
+  // A font that cannot draw is said once, before any picture is read.
+  CliOptions drawn = options;
+  if (options.font) {
+    try {
+      FontInk font(*options.font, options.fontSize);
+      if (options.kind == ArtKind::kPng) {
+        if (const std::optional<std::string> missing = GlyphMissing(font, levels)) {
+          throw FontError(*missing);
+        }
+      }
+      // Found once by its name: every picture draws with the same file.
+      drawn.font = font.fileName();
+    } catch (...) {
+      return ExitCodeOfFailure(platform, {.pictureName = {}, .font = options.font});
+    }
+  }
+  return ConvertEach(drawn, levels, platform);
+}
+
+// The pictures of the run, one or many, with the table read and the font found.
+int ConvertEach(const CliOptions& options, const GrayLevels& levels, CliPlatform& platform) {
   if (!options.outputDirectory) {
     return ConvertOnePicture(options, levels, platform, WhereToConvert(options, 1));
   }
@@ -176,7 +280,7 @@ int Convert(const CliOptions& options, CliPlatform& platform) {
   RunInParallel(options.pictureNames.size(), jobs, [&](std::size_t i) {
     CliOptions one = options;
     one.pictureName = options.pictureNames[i];
-    one.outputName = OutputNameIn(*options.outputDirectory, one.pictureName);
+    one.outputName = OutputNameIn(*options.outputDirectory, one.pictureName, options.kind);
     const int exitCode = ConvertOnePicture(one, levels, serialized, where);
     if (exitCode == kWrongUsage) {
       anyTooLarge = true;
@@ -200,9 +304,14 @@ int ConvertPictures(CliOptions options, CliPlatform& platform) {
     if (!table) return Fail(platform, std::string(), NoTableText());
     options.tableName = *table;
   }
+  const bool toStandardOutput = !options.outputName && !options.outputDirectory;
+  if (options.kind == ArtKind::kPng && toStandardOutput && platform.TerminalWidth() > 0) {
+    return WrongUsage(platform,
+                      "a PNG is not for a terminal: give --output FILE or send it to a file");
+  }
   // A terminal shows the picture at its width, rather than lines far longer than its own.
-  if (!options.width && !options.height && !options.fullSize && !options.outputName &&
-      !options.outputDirectory) {
+  const bool shownAsText = options.kind == ArtKind::kText || options.kind == ArtKind::kAnsi;
+  if (!options.width && !options.height && !options.fullSize && toStandardOutput && shownAsText) {
     if (const int columns = platform.TerminalWidth(); columns > 0) {
       options.fitWidth = std::max(1, columns / 2);  // two characters a pixel
     }

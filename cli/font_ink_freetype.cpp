@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/font_ink.h"
@@ -19,15 +20,13 @@
 namespace tonquil {
 namespace {
 
-// Large enough that rounding at the glyph edges is a small part of each measure.
-constexpr FT_UInt kPixelSize = 64;
 // A real font's cell and glyphs stay within a few ems; a crafted one may claim any size. Eight ems
-// a side keeps the cell within 1 MiB and every glyph within 256 KiB.
-constexpr std::int64_t kLargestSide = 8 * std::int64_t{kPixelSize};
+// a side keeps the cell within 4 MiB and every glyph within 1 MiB at the largest size.
+constexpr std::int64_t kLargestSideInEms = 8;
 
 // 26.6 fixed point to whole pixels, rounded; nullopt outside what a real font can need.
-std::optional<int> Pixels(std::int64_t value) {
-  if (value < -kLargestSide * 64 || value > kLargestSide * 64) return std::nullopt;
+std::optional<int> Pixels(std::int64_t value, std::int64_t largestSide) {
+  if (value < -largestSide * 64 || value > largestSide * 64) return std::nullopt;
   return static_cast<int>((value + 32) >> 6);
 }
 
@@ -101,8 +100,9 @@ struct FontInk::Engine {
   int advance = 0;
   int ascender = 0;
   int height = 0;
+  std::int64_t largestSide = 0;
   std::array<std::optional<Glyph>, 128> glyphs;
-  std::vector<std::uint16_t> cell;
+  std::vector<std::uint8_t> cell;
 
   ~Engine() {
     if (face != nullptr) FT_Done_Face(face);
@@ -122,7 +122,8 @@ struct FontInk::Engine {
     if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
       FT_BBox box;
       FT_Outline_Get_CBox(&face->glyph->outline, &box);
-      if (!Pixels(box.xMin) || !Pixels(box.xMax) || !Pixels(box.yMin) || !Pixels(box.yMax)) {
+      if (!Pixels(box.xMin, largestSide) || !Pixels(box.xMax, largestSide) ||
+          !Pixels(box.yMin, largestSide) || !Pixels(box.yMax, largestSide)) {
         throw FontError(TooLarge(byte));
       }
     }
@@ -130,9 +131,9 @@ struct FontInk::Engine {
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return *glyph;
     // An embedded bitmap comes as it is: checked here.
-    if (bitmap.width > kLargestSide || bitmap.rows > kLargestSide ||
-        std::abs(std::int64_t{face->glyph->bitmap_left}) > kLargestSide ||
-        std::abs(std::int64_t{face->glyph->bitmap_top}) > kLargestSide) {
+    if (bitmap.width > largestSide || bitmap.rows > largestSide ||
+        std::abs(std::int64_t{face->glyph->bitmap_left}) > largestSide ||
+        std::abs(std::int64_t{face->glyph->bitmap_top}) > largestSide) {
       throw FontError(TooLarge(byte));
     }
     glyph->left = face->glyph->bitmap_left;
@@ -151,7 +152,11 @@ struct FontInk::Engine {
   }
 };
 
-FontInk::FontInk(const std::string& font) : engine_(std::make_unique<Engine>()) {
+FontInk::FontInk(const std::string& font, int pixelSize) : engine_(std::make_unique<Engine>()) {
+  if (pixelSize < kMinFontPixelSize || pixelSize > kMaxFontPixelSize) {
+    throw FontError("no size of " + std::to_string(pixelSize) + " pixels can be drawn");
+  }
+  engine_->largestSide = kLargestSideInEms * pixelSize;
   std::string file = font;
   std::error_code error;
   if (!std::filesystem::is_regular_file(font, error)) {
@@ -172,16 +177,17 @@ FontInk::FontInk(const std::string& font) : engine_(std::make_unique<Engine>()) 
   }
   FT_Face face = engine_->face;
   if (!FT_IS_FIXED_WIDTH(face) || !FT_IS_SCALABLE(face)) throw FontError("not a monospace font");
-  if (!Succeeded(FT_Set_Pixel_Sizes(face, 0, kPixelSize)) ||
+  if (!Succeeded(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) ||
       !Succeeded(FT_Load_Char(face, 'M', FT_LOAD_DEFAULT))) {
     throw FontError("not a font that can be read");
   }
   // FT_Pos is 32 bits on Windows: the height is worked out in 64.
   const FT_Size_Metrics& metrics = face->size->metrics;
-  const std::optional<int> advance = Pixels(face->glyph->advance.x);
-  const std::optional<int> ascender = Pixels(metrics.ascender);
+  const std::int64_t largest = engine_->largestSide;
+  const std::optional<int> advance = Pixels(face->glyph->advance.x, largest);
+  const std::optional<int> ascender = Pixels(metrics.ascender, largest);
   const std::optional<int> height =
-      Pixels(std::int64_t{metrics.ascender} - std::int64_t{metrics.descender});
+      Pixels(std::int64_t{metrics.ascender} - std::int64_t{metrics.descender}, largest);
   if (!advance || !ascender || !height) throw FontError(kCellTooLarge);
   engine_->advance = *advance;
   engine_->ascender = *ascender;
@@ -197,7 +203,6 @@ const std::string& FontInk::fileName() const { return engine_->file; }
 
 double FontInk::Ink(std::array<char, 2> code) {
   Engine& engine = *engine_;
-  const int width = 2 * engine.advance;
   const double area = 255.0 * static_cast<double>(engine.cell.size());
   // Most glyphs stay inside their own half of the cell: then nothing overlaps or is cut, and the
   // ink is the sum of both.
@@ -213,7 +218,31 @@ double FontInk::Ink(std::array<char, 2> code) {
   if (inside(first, 0) && inside(second, 1)) {
     return static_cast<double>(first.total + second.total) / area;
   }
-  std::fill(engine.cell.begin(), engine.cell.end(), 0);
+  Draw(code, engine.cell.data());
+  std::uint64_t sum = 0;
+  for (const std::uint8_t value : engine.cell) sum += value;
+  return static_cast<double>(sum) / area;
+}
+
+int FontInk::advance() const { return engine_->advance; }
+
+int FontInk::lineHeight() const { return engine_->height; }
+
+std::string FontInk::familyName() const {
+  const char* family = engine_->face->family_name;
+  return family != nullptr ? family : "monospace";
+}
+
+bool FontInk::Draws(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  if (value == ' ') return true;
+  return value > 0x20 && value < 0x7F && FT_Get_Char_Index(engine_->face, value) != 0;
+}
+
+void FontInk::Draw(std::array<char, 2> code, std::uint8_t* cell) {
+  Engine& engine = *engine_;
+  const int width = 2 * engine.advance;
+  std::fill(cell, cell + engine.cell.size(), std::uint8_t{0});
   // Both glyphs drawn at their pen positions; where they overlap, coverage adds up to solid.
   for (int i = 0; i < 2; ++i) {
     const Glyph& glyph =
@@ -226,16 +255,13 @@ double FontInk::Ink(std::array<char, 2> code) {
       for (int x = 0; x < glyph.width; ++x) {
         const int cellX = left + x;
         if (cellX < 0 || cellX >= width) continue;
-        // Every side is bounded (kLargestSide), so these products fit.
-        std::uint16_t& at = engine.cell[static_cast<std::size_t>(cellY * width + cellX)];
-        at = static_cast<std::uint16_t>(
+        // Every side is bounded (largestSide), so these products fit.
+        std::uint8_t& at = cell[static_cast<std::size_t>(cellY * width + cellX)];
+        at = static_cast<std::uint8_t>(
             std::min(255, at + glyph.coverage[static_cast<std::size_t>(y * glyph.width + x)]));
       }
     }
   }
-  std::uint64_t sum = 0;
-  for (const std::uint16_t value : engine.cell) sum += value;
-  return static_cast<double>(sum) / area;
 }
 
 }  // namespace tonquil

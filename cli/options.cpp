@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "cli/font_ink.h"
 #include "convert/gray_table.h"
 #include "platform/file_names.h"
 
@@ -64,7 +65,18 @@ constexpr ValueOption kValueOptions[] = {
     {"--contrast", "a number from 0 to 10"},
     {"--brightness", "a whole number from -255 to 255"},
     {"--line-end", "lf or crlf"},
+    {"--to", "text, ansi, html or png"},
+    {"--font", "a font file or name"},
+    {"--font-size", "a whole number of pixels from 1 to 256"},
 };
+
+std::optional<ArtKind> ArtKindOf(std::string_view name) {
+  if (name == "text") return ArtKind::kText;
+  if (name == "ansi") return ArtKind::kAnsi;
+  if (name == "html") return ArtKind::kHtml;
+  if (name == "png") return ArtKind::kPng;
+  return std::nullopt;
+}
 
 std::optional<Dither> DitherOf(std::string_view method) {
   if (method == "floyd-steinberg") return Dither::kFloydSteinberg;
@@ -74,13 +86,27 @@ std::optional<Dither> DitherOf(std::string_view method) {
 
 }  // namespace
 
-std::string OutputNameIn(const std::string& directory, const std::string& pictureName) {
+const char* ExtensionOf(ArtKind kind) {
+  switch (kind) {
+    case ArtKind::kHtml:
+      return ".html";
+    case ArtKind::kPng:
+      return ".png";
+    case ArtKind::kText:
+    case ArtKind::kAnsi:
+      break;
+  }
+  return ".txt";
+}
+
+std::string OutputNameIn(const std::string& directory, const std::string& pictureName,
+                         ArtKind kind) {
   std::string_view name = OwnFileName(pictureName);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   std::string result = directory;
   if (!EndsInSeparator(result)) result += '/';
-  return result + std::string(name) + ".txt";
+  return result + std::string(name) + ExtensionOf(kind);
 }
 
 std::string OptionValue(std::span<const char* const> arguments, std::size_t& i,
@@ -95,6 +121,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   CliOptions& options = result.options;
   options.tableName = kGrayTableFileName;
   bool optionsEnded = false;
+  bool fontSizeGiven = false;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -130,6 +157,10 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     }
     if (argument == "--strict") {
       options.strict = true;
+      continue;
+    }
+    if (argument == "--color") {
+      options.colour = true;
       continue;
     }
     const std::size_t equals = argument.find('=');
@@ -178,6 +209,18 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
       const std::optional<double> number = DecimalNumber(value, isGamma ? 0.1 : 0.0, 10.0);
       if (!number) return UsageError(badValue);
       (isGamma ? options.tone.gamma : options.tone.contrast) = number;
+    } else if (name == "--font-size") {
+      const std::optional<std::int64_t> size =
+          WholeNumber(value, kMinFontPixelSize, kMaxFontPixelSize);
+      if (!size) return UsageError(badValue);
+      options.fontSize = static_cast<int>(*size);
+      fontSizeGiven = true;
+    } else if (name == "--to") {
+      const std::optional<ArtKind> kind = ArtKindOf(value);
+      if (!kind) return UsageError(badValue);
+      options.kind = *kind;
+    } else if (name == "--font") {
+      options.font = std::move(value);
     } else if (name == "--line-end") {
       if (value != "lf" && value != "crlf") return UsageError(badValue);
       options.lineEnd = value == "lf" ? LineEnd::kLf : LineEnd::kCrLf;
@@ -203,6 +246,17 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   if (!options.outputDirectory && options.jobs.value_or(1) != 1) {
     return UsageError("--jobs is for several pictures with --output-dir DIR");
   }
+  const bool drawn = options.kind == ArtKind::kPng || options.kind == ArtKind::kHtml;
+  if (options.kind == ArtKind::kPng && !options.font) {
+    return UsageError("--to png needs --font FONT, the monospace font it draws in");
+  }
+  if (!drawn && (options.font || fontSizeGiven)) {
+    return UsageError(std::string(options.font ? "--font" : "--font-size") +
+                      " is for --to png or --to html");
+  }
+  if (options.kind == ArtKind::kText && options.colour) {
+    return UsageError("--color is for --to ansi, html or png; text has no colour");
+  }
   options.pictureName = options.pictureNames.front();
   const bool fromStandardInput = std::find(options.pictureNames.begin(), options.pictureNames.end(),
                                            kStandardInputName) != options.pictureNames.end();
@@ -220,7 +274,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
   if (options.outputDirectory) {
     std::set<std::string> seen;
     for (const std::string& picture : options.pictureNames) {
-      const std::string output = OutputNameIn(*options.outputDirectory, picture);
+      const std::string output = OutputNameIn(*options.outputDirectory, picture, options.kind);
       if (!seen.insert(FileNameKey(output)).second) {
         return UsageError("two pictures would both write '" + output + "'");
       }
@@ -237,8 +291,8 @@ std::string UsageText() {
              "                   [--format EXT] PICTURE\n"
              "       tonquil-cli [options] --output-dir DIR [--jobs N] PICTURE...\n"
              "       tonquil-cli table check [--font FONT] [FILE]\n"
-             "       tonquil-cli table make --font FONT [--levels N] [--characters SET]\n"
-             "                   [--output FILE]\n"
+             "       tonquil-cli table make --font FONT [--font-size PX] [--levels N]\n"
+             "                   [--characters SET] [--output FILE]\n"
              "Turns PICTURE into text art: one line per pixel row, a two-character code per "
              "pixel.\n"
              "\n"
@@ -273,9 +327,20 @@ std::string UsageText() {
              "                 spread what rounding to the table's levels drops over the\n"
              "                 neighbours (Floyd-Steinberg, the default) or by an 8 x 8 pattern\n"
              "\n"
+             "What the text art is written as:\n"
+             "  --to text|ansi|html|png\n"
+             "                 text (the default); ansi: text coloured for a terminal, each code\n"
+             "                 in its pixel's colour; html: one web page; png: drawn in --font,\n"
+             "                 a cell per character, black on white (not to a terminal)\n"
+             "  --font FONT    the monospace font png draws in and html names (a font file, or\n"
+             "                 on Linux a fontconfig name)\n"
+             "  --font-size PX the font's size in pixels for png and html (1 to 256, default 16)\n"
+             "  --color        html and png: each code in its pixel's colour\n"
+             "\n"
              "Many pictures:\n"
-             "  --output-dir DIR  write each PICTURE to DIR/NAME.txt, NAME its file name\n"
-             "                    without the extension; a failure does not stop the others\n"
+             "  --output-dir DIR  write each PICTURE to DIR/NAME.txt (.html, .png as --to says),\n"
+             "                    NAME its file name without the extension; a failure does not\n"
+             "                    stop the others\n"
              "  --jobs N          convert N pictures at a time on N threads (1 to 64); without\n"
              "                    it, one at a time on two threads\n"
              "\n"
@@ -285,13 +350,15 @@ std::string UsageText() {
              "                 conversion finds): its levels, every broken rule by line,\n"
              "                 repeated codes, bytes that are not printable ASCII and, given a\n"
              "                 font, codes out of order\n"
-             "  table make --font FONT [--levels N] [--characters SET] [--output FILE]\n"
+             "  table make --font FONT [--font-size PX] [--levels N] [--characters SET]\n"
+             "             [--output FILE]\n"
              "                 measure the ink of every two-character code of SET (default:\n"
              "                 printable ASCII) in the monospace FONT (a font file, or on Linux\n"
              "                 a fontconfig name) and write a table of N levels (") +
          kMadeLevelsRange +
          ",\n"
-         "                 default 16), darkest first (default: to standard output)\n"
+         "                 default 16), darkest first (default: to standard output), measured\n"
+         "                 at PX pixels to the em (default 64)\n"
          "\n"
          "PICTURE: bmp, xpm, png, pbm, pgm, ppm, ico, icns, cur, jpg, jpeg, jpe or jfif,\n"
          "chosen by the file's extension; '-' reads standard input.\n"

@@ -11,6 +11,13 @@
 
 namespace tonquil {
 
+// What the text art is written as: text, text coloured for a terminal, a web page, or drawn in a
+// font as a PNG.
+enum class ArtKind { kText, kAnsi, kHtml, kPng };
+
+// The size a font is drawn at unless --font-size says otherwise.
+inline constexpr int kDefaultFontSize = 16;
+
 struct CliOptions {
   std::string tableName;
   bool tableGiven = false;  // by --table; otherwise the table is looked for (cli/table_search.h)
@@ -30,6 +37,10 @@ struct CliOptions {
   std::optional<std::string> outputDirectory;
   std::vector<std::string> pictureNames;  // with outputDirectory; pictureName is the first
   std::optional<int> jobs;
+  ArtKind kind = ArtKind::kText;
+  std::optional<std::string> font;  // --font: a font file or a fontconfig name
+  int fontSize = kDefaultFontSize;  // --font-size, in pixels to the em
+  bool colour = false;              // --color: each code in its pixel's colour
 };
 
 // The largest --width or --height, the largest side a JPEG may have.
@@ -61,9 +72,13 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments);
 // or as the next argument, which `i` then moves to. Empty when it has none.
 std::string OptionValue(std::span<const char* const> arguments, std::size_t& i, std::size_t equals);
 
-// Where a picture's text art goes under --output-dir: DIR/NAME.txt, NAME being the picture's
-// file name without its extension.
-std::string OutputNameIn(const std::string& directory, const std::string& pictureName);
+// The extension of the files the kind writes under --output-dir: ".txt", ".html" or ".png".
+const char* ExtensionOf(ArtKind kind);
+
+// Where a picture's text art goes under --output-dir: DIR/NAME.txt (or the kind's extension),
+// NAME being the picture's file name without its extension.
+std::string OutputNameIn(const std::string& directory, const std::string& pictureName,
+                         ArtKind kind);
 
 std::string UsageText();
 

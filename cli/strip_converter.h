@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/pixel_view.h"
+#include "cli/art_output.h"
 #include "convert/area_scaler.h"
 #include "convert/gray_table.h"
 #include "convert/text_writer.h"
@@ -19,6 +20,10 @@ class StripConverter {
  public:
   StripConverter(const GrayLevels& levels, PictureSize picture, PictureSize target,
                  TextWriter& output, const ToneSettings& tone = {}, GrayRange range = {});
+  // The same codes handed row by row to `art`, each with the pixels it stands for. Starting and
+  // finishing `art` is the caller's.
+  StripConverter(const GrayLevels& levels, PictureSize picture, PictureSize target, ArtOutput& art,
+                 const ToneSettings& tone = {}, GrayRange range = {});
   // Writes nothing: only measures the range of grays of the picture scaled to `target`.
   StripConverter(PictureSize picture, PictureSize target, GrayRange& range);
 
@@ -29,10 +34,16 @@ class StripConverter {
   StripConverter(PictureSize picture, PictureSize target);
   void Pass(PixelView rows);
   void PassBatch();
+  void PassToArt(PixelView rows);
 
   const GrayLevels* levels_ = nullptr;
   TextWriter* output_ = nullptr;
   GrayRange* range_ = nullptr;
+  ArtOutput* art_ = nullptr;
+  // For art_: the pass writes each group of rows here, as the lines it would write, then the
+  // lines go to art_ with a copy of the pixels taken before the plain pass repaints them gray.
+  std::optional<TextWriter> codes_;
+  std::vector<std::uint32_t> colours_;
   std::optional<TonedPass> toned_;
   std::optional<AreaScaler> scaler_;
   // Scaled rows gathered for one pass: batchRows_ at most, batched_ now.

@@ -38,8 +38,8 @@ std::optional<std::string> ParseTableOptions(std::span<const char* const> argume
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     const bool known =
-        name == "--font" ||
-        (options.make && (name == "--levels" || name == "--characters" || name == "--output"));
+        name == "--font" || (options.make && (name == "--levels" || name == "--characters" ||
+                                              name == "--output" || name == "--font-size"));
     if (!known)
       return "unknown option '" + std::string(argument) + "' for table " +
              (options.make ? "make" : "check");
@@ -48,13 +48,25 @@ std::optional<std::string> ParseTableOptions(std::span<const char* const> argume
         (name == "--font"     ? "a font file or name"
          : name == "--levels" ? std::string("a whole number from ") + kMadeLevelsRange
          : name == "--output" ? "a file name"
-                              : "printable ASCII characters");
+         : name == "--font-size"
+             ? "a whole number of pixels from " + std::to_string(kMinFontPixelSize) + " to " +
+                   std::to_string(kMaxFontPixelSize)
+             : "printable ASCII characters");
     const std::string value = OptionValue(arguments, i, equals);
     if (value.empty()) return needs;
     if (name == "--font") {
       options.font = value;
     } else if (name == "--output") {
       options.tableName = value;
+    } else if (name == "--font-size") {
+      int size = 0;
+      const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), size);
+      if (value.front() < '0' || value.front() > '9' || error != std::errc() ||
+          stop != value.data() + value.size() || size < kMinFontPixelSize ||
+          size > kMaxFontPixelSize) {
+        return needs + ", not '" + value + "'";
+      }
+      options.fontSize = size;
     } else if (name == "--levels") {
       int levels = 0;
       const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), levels);
@@ -129,7 +141,7 @@ int MakeTable(const TableCommand& options, CliPlatform& platform) {
                                     " levels asked for");
   }
   std::vector<MeasuredCode> candidates;
-  FontInk font(*options.font);
+  FontInk font(*options.font, options.fontSize);
   if (options.tableName) {
     const ReadFile fontFile{"the font", font.fileName()};
     if (const auto problem = OutputOverInput({&*options.tableName, 1}, {&fontFile, 1})) {

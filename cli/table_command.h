@@ -5,17 +5,19 @@
 #include <string>
 
 #include "cli/cli_platform.h"
+#include "cli/font_ink.h"
 
 namespace tonquil {
 
 // `tonquil-cli table check [--font FONT] [FILE]` and `tonquil-cli table make --font FONT
-// [--levels N] [--characters SET] [--output FILE]`.
+// [--levels N] [--characters SET] [--font-size PX] [--output FILE]`.
 struct TableCommand {
   bool make = false;
   std::optional<std::string> font;
   std::optional<std::string> tableName;  // check: the table; make: --output
   int levels = 16;                       // without --levels
   std::string characters;
+  int fontSize = kMeasuringPixelSize;  // the pixel size the codes are measured at
   std::optional<std::string> problem;  // what is wrong with the command line
 };
 

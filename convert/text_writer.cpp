@@ -20,6 +20,8 @@ TextWriter::TextWriter(const std::string& fileName) : fileName_(fileName), block
 
 TextWriter::TextWriter(NativeFile file) : file_(file), onDisk_(true), block_(kBlockSize) {}
 
+TextWriter::TextWriter() : block_(kBlockSize) {}
+
 TextWriter::~TextWriter() { Release(); }
 
 void TextWriter::Release() noexcept {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_handle.h"
@@ -25,6 +26,9 @@ class TextWriter {
   explicit TextWriter(const std::string& fileName);
   // Writes into `file`, open already. Errors name no file: the opener knows which it is.
   explicit TextWriter(NativeFile file);
+  // Into memory only, for a caller that takes each piece out with TakeWritten() before it
+  // outgrows one block.
+  TextWriter();
   // Does not flush or throw: Close() is how buffered bytes reach the file.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
@@ -43,6 +47,13 @@ class TextWriter {
   void Close();
 
   const std::string& fileName() const noexcept { return fileName_; }
+
+  // What was written since the last call, valid until the next write; the block is empty after.
+  std::string_view TakeWritten() {
+    const std::string_view written(block_.data(), used_);
+    used_ = 0;
+    return written;
+  }
 
  private:
   void Flush();

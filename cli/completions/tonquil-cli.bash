@@ -24,7 +24,7 @@ _tonquil_cli_dequote() {
   done
 }
 
-# table make draws a monospace font: its fontconfig families and font files.
+# table make and --to png draw a monospace font: its fontconfig families and font files.
 _tonquil_cli_fonts() {
   _filedir '[tT][tT][fF]|[oO][tT][fF]|[tT][tT][cC]|[oO][tT][cC]|[pP][fF][aA]|[pP][fF][bB]'
   local REPLY family IFS=$'\n'
@@ -44,12 +44,12 @@ _tonquil_cli_table() {
   case $prev in
     --font) _tonquil_cli_fonts; return ;;
     --output) _filedir; return ;;
-    --levels | --characters) return ;;
+    --levels | --characters | --font-size) return ;;
   esac
   [[ $split == true ]] && return
   if [[ $cur == -* ]]; then
     local options=--font
-    [[ ${words[2]} == make ]] && options='--font --levels --characters --output'
+    [[ ${words[2]} == make ]] && options='--font --font-size --levels --characters --output'
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   elif [[ ${words[2]} == check ]]; then
     _filedir
@@ -72,6 +72,9 @@ _tonquil_cli() {
       COMPREPLY=($(compgen -W 'bmp xpm png pbm pgm ppm ico icns cur jpg jpeg jpe jfif' -- "$cur"))
       return ;;
     --line-end) COMPREPLY=($(compgen -W 'lf crlf' -- "$cur")); return ;;
+    --to) COMPREPLY=($(compgen -W 'text ansi html png' -- "$cur")); return ;;
+    --font) _tonquil_cli_fonts; return ;;
+    --font-size) return ;;
     --width | --height | --jobs | --gamma | --contrast | --brightness) return ;;
     --dither)
       # "--dither=" takes a method; after "--dither " a method or a picture may follow.
@@ -87,7 +90,7 @@ _tonquil_cli() {
   if [[ $cur == -* && $optionsEnded == false ]]; then
     COMPREPLY=($(compgen -W '--table --output --width --height --full-size --format --normalize
       --gamma --contrast --brightness --invert --dither --output-dir --jobs --strict --line-end
-      --help --version -h -V' -- "$cur"))
+      --to --font --font-size --color --help --version -h -V' -- "$cur"))
     return
   fi
   # Pictures by extension, any case, as the program reads them; and folders to reach them.

@@ -31,7 +31,7 @@ function __tonquil_cli_pictures
     __tonquil_cli_files 'bmp|xpm|png|pbm|pgm|ppm|ico|icns|cur|jpg|jpeg|jpe|jfif'
 end
 
-# table make draws a monospace font: its fontconfig families and font files.
+# table make and --to png draw a monospace font: its fontconfig families and font files.
 function __tonquil_cli_fonts
     fc-list :spacing=mono:scalable=true family 2>/dev/null | string split , | sort -u |
         string replace -r '$' '\tfont family'
@@ -57,6 +57,10 @@ complete -c tonquil-cli -n $convert -l output-dir -x -a '(__fish_complete_direct
 complete -c tonquil-cli -n $convert -l jobs -x -d 'pictures converted at a time'
 complete -c tonquil-cli -n $convert -l strict -d 'fail on a damaged picture'
 complete -c tonquil-cli -n $convert -l line-end -x -a 'lf\t"LF, as on Unix" crlf\t"CR LF, the default"' -d 'line ends of the text art'
+complete -c tonquil-cli -n $convert -l to -x -a 'text\t"plain text, the default" ansi\t"coloured for a terminal" html\t"a web page" png\t"drawn in --font"' -d 'what the text art is written as'
+complete -c tonquil-cli -n $convert -l font -x -a '(__tonquil_cli_fonts)' -d 'monospace font png draws in and html names'
+complete -c tonquil-cli -n $convert -l font-size -x -d 'font size in pixels for png and html'
+complete -c tonquil-cli -n $convert -l color -d "each code in its pixel's colour"
 # The method may also follow "--dither" as the next word.
 complete -c tonquil-cli -n "$convert; and __tonquil_cli_after --dither" -f -a 'floyd-steinberg ordered' -d 'dither method'
 # Pictures rather than any file; "table" only as the first word.
@@ -66,6 +70,7 @@ complete -c tonquil-cli -n __fish_is_first_arg -f -a table -d 'check or make a g
 complete -c tonquil-cli -n '__tonquil_cli_table; and __fish_is_nth_token 2' -f -a check -d 'report what a conversion makes of a table'
 complete -c tonquil-cli -n '__tonquil_cli_table; and __fish_is_nth_token 2' -f -a make -d 'measure codes in a font and write a table'
 complete -c tonquil-cli -n '__tonquil_cli_table_is check make' -l font -x -a '(__tonquil_cli_fonts)' -d 'monospace font, a file or a fontconfig name'
+complete -c tonquil-cli -n '__tonquil_cli_table_is make' -l font-size -x -d 'pixels to the em the codes are measured at'
 complete -c tonquil-cli -n '__tonquil_cli_table_is make' -l levels -x -d 'number of levels, 1 to 256'
 complete -c tonquil-cli -n '__tonquil_cli_table_is make' -l characters -x -d 'characters the codes are made of'
 complete -c tonquil-cli -n '__tonquil_cli_table_is make' -l output -r -F -d 'where the table goes'

@@ -81,6 +81,7 @@ struct Conversion {
   fs::path folder;  // the working folder
   std::vector<std::string> arguments;
   std::optional<fs::path> standardInput;
+  std::map<std::string, std::string> environment = {};  // set for both programs
 };
 
 struct Results {
@@ -97,6 +98,7 @@ std::vector<Results> RunOnBoth(const Scratch& scratch, const std::vector<Convers
     CliSettings settings = SettingsFor(scratch);
     settings.workingDirectory = run.folder;
     settings.standardInput = run.standardInput;
+    for (const auto& [name, value] : run.environment) settings.environment[name] = value;
     settings.build = build;
     settings.captureDirectory = scratch.capture() / ("slot" + std::to_string(slot));
     fs::create_directories(settings.captureDirectory);
@@ -261,6 +263,44 @@ TEST(SystemsAgree, OnDamagedSamples) {
         << runs[i].label << ": Windows " << windows;
   }
   ExpectAgreement(runs, results);
+}
+
+// The terminal's and the web page's text art are the same bytes on both systems: in 24-bit colour
+// and in the palette, the page plain and in colour, with the cells of a font file.
+TEST(SystemsAgree, TerminalAndWebPageGiveTheSameBytes) {
+  Scratch scratch;
+  WriteBytes(scratch / "levels.txt", LevelTableText());
+  WriteBytes(scratch / "plasma.jpg", testing::Encoded(Plasma(161, 97), "jpeg", 90).toStdString());
+  // A font by a name that both systems read the same way.
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", scratch / "mono.ttf");
+  struct Kind {
+    std::string label;
+    std::vector<std::string> options;
+    std::string colorterm;
+  };
+  const Kind kinds[] = {
+      {"--to ansi, COLORTERM=truecolor", {"--to", "ansi"}, "truecolor"},
+      {"--to ansi, COLORTERM=24bit, dithered", {"--to", "ansi", "--dither"}, "24bit"},
+      {"--to ansi, 256 colours", {"--to", "ansi", "--line-end", "lf"}, ""},
+      {"--to html", {"--to", "html"}, ""},
+      {"--to html --color --font", {"--to", "html", "--color", "--font", "mono.ttf"}, ""},
+  };
+  std::vector<Conversion> runs;
+  for (const Kind& kind : kinds) {
+    std::vector<std::string> arguments = {"--table", "levels.txt", "--width", "61"};
+    arguments.insert(arguments.end(), kind.options.begin(), kind.options.end());
+    arguments.push_back("plasma.jpg");
+    runs.push_back(
+        {kind.label, scratch.work(), arguments, std::nullopt, {{"COLORTERM", kind.colorterm}}});
+  }
+  const std::vector<Results> results = RunOnBoth(scratch, runs);
+  ExpectAgreement(runs, results);
+  // Each is what its kind writes: escapes, or a page.
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const bool ansi = runs[i].arguments[5] == "ansi";
+    EXPECT_TRUE(results[i].linux.out.starts_with(ansi ? "\x1b[38;" : "<!DOCTYPE html>"))
+        << runs[i].label;
+  }
 }
 
 }  // namespace

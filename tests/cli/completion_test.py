@@ -299,7 +299,7 @@ class ShellCompletion(unittest.TestCase):
         self.assertEqual(help_options - (convert | make | check), set())
         self.assertEqual((convert | make | check) - help_options, set())
         # Each command offers its own options only.
-        self.assertEqual(make, {"--font", "--levels", "--characters", "--output"})
+        self.assertEqual(make, {"--font", "--font-size", "--levels", "--characters", "--output"})
         self.assertEqual(check, {"--font"})
         self.assertFalse(convert & {"--levels", "--characters"}, convert)
 
@@ -346,6 +346,9 @@ class ShellCompletion(unittest.TestCase):
         self.offers("tonquil-cli --dither ", offered=["floyd-steinberg", "ordered", PICTURE])
         self.offers("tonquil-cli --table ", offered=["grayscale.txt", "notes.txt"])
         self.inserts("tonquil-cli --output-dir ", "tonquil-cli --output-dir Folder/")
+        self.offers("tonquil-cli --to ", offered=["text", "ansi", "html", "png"],
+                    not_offered=[PICTURE])
+        self.inserts("tonquil-cli --to=h", "tonquil-cli --to=html")
 
     def test_fonts_from_fontconfig(self):
         # fonts-dejavu-core: only its monospace family, the one table make can draw.
@@ -355,6 +358,9 @@ class ShellCompletion(unittest.TestCase):
                      "tonquil-cli table make --font DejaVu\\ Sans\\ Mono")
         self.inserts("tonquil-cli table make --font 'DejaVu S",
                      "tonquil-cli table make --font 'DejaVu Sans Mono'")
+        # The same fonts for what --to png draws in.
+        self.inserts("tonquil-cli --to png --font DejaVu\\ Sans\\ M",
+                     "tonquil-cli --to png --font DejaVu\\ Sans\\ Mono")
         # And font files.
         self.offers("tonquil-cli table make --font Folder/", offered=[FONT_FILE],
                     not_offered=["inside.jpg"])

@@ -29,6 +29,21 @@ GrayLevels FiveLevels() {
   return levels;
 }
 
+// Every row an ArtOutput is handed, as text with the window's line ends, and its pixels.
+class RecordedArt : public ArtOutput {
+ public:
+  void Start(PictureSize) override {}
+  void Row(const char* codes, const std::uint32_t* rowPixels, std::int64_t width) override {
+    text.append(codes, static_cast<std::size_t>(2 * width));
+    text += "\r\n";
+    pixels.insert(pixels.end(), rowPixels, rowPixels + width);
+  }
+  void Finish() override {}
+
+  std::string text;
+  Pixels pixels;
+};
+
 // What the conversion of the scaled picture in one piece gives: the plain readings where there
 // is one, the ordered pattern's own pass over all rows at once (it carries only the row number).
 std::string Expected(const Pixels& scaled, PictureSize size, const GrayLevels& levels,
@@ -89,7 +104,19 @@ TEST(StripConverter, StreamedScalingGivesTheArtOfThePictureScaledWhole) {
         }
         output.Close();
       }
-      EXPECT_EQ(test::ReadFile(path), Expected(scaled, c.to, levels, *tone, dir));
+      const std::string expected = Expected(scaled, c.to, levels, *tone, dir);
+      EXPECT_EQ(test::ReadFile(path), expected);
+      // Handed to an ArtOutput, the same codes row by row, each with the pixels it stands for.
+      RecordedArt art;
+      StripConverter converter(levels, c.from, c.to, art, *tone);
+      Pixels strips = source;
+      for (std::int64_t y = 0, rows = 3; y < c.from.height; y += rows, rows = rows % 5 + 1) {
+        rows = std::min(rows, c.from.height - y);
+        converter.Convert(
+            PixelView{strips.data() + y * c.from.width, c.from.width, rows, c.from.width});
+      }
+      EXPECT_TRUE(art.text == expected);
+      EXPECT_TRUE(art.pixels == scaled);
     }
   }
 }

@@ -122,5 +122,41 @@ TEST(CliTerminalFit, AWidePictureFitsTheTerminalAndOnlyThere) {
   EXPECT_EQ(ReadBytes(scratch / "art.txt"), piped({"wide.png"}));
 }
 
+// The terminal's colours fit it as its text does; a PNG is not for a terminal, but goes to a file
+// from one.
+TEST(CliTerminalFit, ColoursFitTheTerminalAndAPngGoesOnlyToAFile) {
+  Scratch scratch;
+  QImage wide(300, 60, QImage::Format_RGB32);
+  for (int x = 0; x < 300; ++x) {
+    for (int y = 0; y < 60; ++y) wide.setPixel(x, y, qRgb(x % 256, y * 4, 100));
+  }
+  SavePicture(wide, scratch / "wide.png");
+  WriteBytes(scratch / "grayscale.txt", "##\r\n++\r\n..\r\n  \r\n");
+  const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+  // Both told the same colours, whatever the terminal running the tests says.
+  const TerminalRun ansi =
+      RunOnTerminal({"--to", "ansi", "wide.png"}, scratch, 100, {{"COLORTERM", "truecolor"}});
+  EXPECT_EQ(ansi.exitCode, 0) << ansi.bytes;
+  CliSettings truecolour = SettingsFor(scratch);
+  truecolour.environment["COLORTERM"] = "truecolor";
+  const CliResult piped = RunCli({"--to", "ansi", "--width", "50", "wide.png"}, truecolour);
+  ASSERT_NE(piped.out.find("\x1b[38;2;"), std::string::npos);
+  EXPECT_EQ(ansi.bytes, piped.out);
+
+  const auto before = scratch.Snapshot();
+  const TerminalRun png =
+      RunOnTerminal({"--to", "png", "--font", font, "wide.png"}, scratch, 100, {});
+  EXPECT_EQ(png.exitCode, 2);
+  EXPECT_EQ(png.bytes,
+            "tonquil-cli: a PNG is not for a terminal: give --output FILE or send it to a file\n"
+            "Try 'tonquil-cli --help'.\n");
+  EXPECT_EQ(scratch.Snapshot(), before);
+  const TerminalRun toFile = RunOnTerminal(
+      {"--to", "png", "--font", font, "--output", "art.png", "wide.png"}, scratch, 100, {});
+  EXPECT_EQ(toFile.exitCode, 0) << toFile.bytes;
+  EXPECT_EQ(ReadBytes(scratch / "art.png").substr(0, 4), "\x89PNG");
+}
+
 }  // namespace
 }  // namespace tonquil::test
