@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "convert/gray_table.h"
+#include "picture/format_table.h"
 
 namespace tonquil {
 namespace {
@@ -315,7 +316,9 @@ std::string UsageText() {
          ",\n"
          "                 default 16), darkest first (default: to standard output)\n"
          "\n"
-         "PICTURE: bmp, xpm, png, pbm, pgm, ppm, ico, icns, cur, jpg, jpeg, jpe or jfif,\n"
+         "PICTURE: " +
+         ExtensionList() +
+         ",\n"
          "chosen by the file's extension; '-' reads standard input.\n"
          "Exit status: 0 done, 1 failed (with many pictures: any failed), 2 wrong usage.\n";
 }
