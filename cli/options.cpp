@@ -8,6 +8,7 @@
 
 #include "convert/gray_table.h"
 #include "picture/format_table.h"
+#include "platform/file_names.h"
 
 namespace tonquil {
 namespace {
@@ -47,24 +48,6 @@ std::optional<double> DecimalNumber(std::string_view text, double low, double hi
   return value;
 }
 
-std::string_view FileNameOf(std::string_view path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("/\\:");
-#else
-  const std::size_t slash = path.rfind('/');
-#endif
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// Two pictures that would write one file: names compared as the system compares them.
-std::string SameFileKey(std::string name) {
-#ifdef _WIN32
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
-#endif
-  return name;
-}
-
 struct ValueOption {
   std::string_view name;
   const char* needs;
@@ -93,16 +76,11 @@ std::optional<Dither> DitherOf(std::string_view method) {
 }  // namespace
 
 std::string OutputNameIn(const std::string& directory, const std::string& pictureName) {
-  std::string_view name = FileNameOf(pictureName);
+  std::string_view name = OwnFileName(pictureName);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   std::string result = directory;
-#ifdef _WIN32
-  const bool endsInSeparator = result.ends_with('/') || result.ends_with('\\');
-#else
-  const bool endsInSeparator = result.ends_with('/');
-#endif
-  if (!endsInSeparator) result += '/';
+  if (!EndsInSeparator(result)) result += '/';
   return result + std::string(name) + ".txt";
 }
 
@@ -244,7 +222,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
     std::set<std::string> seen;
     for (const std::string& picture : options.pictureNames) {
       const std::string output = OutputNameIn(*options.outputDirectory, picture);
-      if (!seen.insert(SameFileKey(output)).second) {
+      if (!seen.insert(FileNameKey(output)).second) {
         return UsageError("two pictures would both write '" + output + "'");
       }
     }

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/pixel_view.h"
 #include "convert/area_scaler.h"
 #include "convert/gray_table.h"
-#include "convert/pixel_view.h"
 #include "convert/text_writer.h"
 #include "convert/tone.h"
 #include "convert/toned_pass.h"

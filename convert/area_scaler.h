@@ -4,12 +4,9 @@
 #include <optional>
 #include <vector>
 
-namespace tonquil {
+#include "base/picture_size.h"
 
-struct PictureSize {
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-};
+namespace tonquil {
 
 // The size a picture is converted at: one side given keeps the aspect ratio (the other side
 // rounded to the nearest whole number, halves up, at least 1); both give exactly that size.

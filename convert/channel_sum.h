@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "convert/avx2.h"
+#include "base/avx2.h"
 
 namespace tonquil {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "convert/avx2.h"
+#include "base/avx2.h"
 #include "convert/channel_sum.h"
 #include "convert/fatal_errors.h"
 #include "platform/io_error.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/pixel_view.h"
 #include "convert/gray_table.h"
-#include "convert/pixel_view.h"
 #include "convert/text_writer.h"
 
 namespace tonquil {

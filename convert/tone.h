@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "convert/pixel_view.h"
+#include "base/pixel_view.h"
 
 namespace tonquil {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "convert/avx2.h"
+#include "base/avx2.h"
 #include "convert/channel_sum.h"
 
 namespace tonquil {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/pixel_view.h"
 #include "convert/gray_table.h"
-#include "convert/pixel_view.h"
 #include "convert/text_writer.h"
 #include "convert/tone.h"
 

@@ -1,6 +1,6 @@
 #include "picture/jpeg_develop.h"
 
-#include "convert/avx2.h"
+#include "base/avx2.h"
 
 namespace tonquil {
 namespace {

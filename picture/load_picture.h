@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "convert/pixel_view.h"
+#include "base/pixel_view.h"
 #include "picture/byte_source.h"
 #include "picture/picture_format.h"
 #include "picture/picture_load_error.h"

@@ -2,20 +2,12 @@
 
 #include "picture/ascii_case.h"
 #include "picture/format_table.h"
+#include "platform/file_names.h"
 
 namespace tonquil {
-namespace {
-
-#ifdef _WIN32
-constexpr std::string_view kSeparators = "/\\:";
-#else
-constexpr std::string_view kSeparators = "/";
-#endif
-
-}  // namespace
 
 PictureFormat FormatOfFileName(std::string_view fileName) {
-  const std::size_t separator = fileName.find_last_of(kSeparators);
+  const std::size_t separator = fileName.find_last_of(PathSeparators());
   const std::string_view ownName =
       separator == std::string_view::npos ? fileName : fileName.substr(separator + 1);
   const std::size_t dot = ownName.rfind('.');

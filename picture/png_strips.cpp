@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "convert/over_white.h"
+#include "base/over_white.h"
 #include "picture/format_signature.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_load_error.h"
@@ -78,13 +78,7 @@ extern "C" void PngReadData(png_structp png, png_bytep data, png_size_t length) 
 // Rows come out of libpng as blue, green, red, alpha bytes: 0xAARRGGBB on little-endian. Only
 // the transparency is left to us, composited over white.
 void OverWhiteInPlace(std::uint32_t* pixels, std::int64_t count) {
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::uint32_t p = pixels[i];
-    const std::uint32_t alpha = p >> 24;
-    if (alpha == 255) continue;
-    pixels[i] = 0xFF000000u | OverWhite((p >> 16) & 0xFF, alpha) << 16 |
-                OverWhite((p >> 8) & 0xFF, alpha) << 8 | OverWhite(p & 0xFF, alpha);
-  }
+  for (std::int64_t i = 0; i < count; ++i) pixels[i] = OverWhite(pixels[i]);
 }
 
 class PngStripDecoder final : public StripDecoder {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "convert/over_white.h"
+#include "base/over_white.h"
 
 namespace tonquil {
 
@@ -13,13 +13,6 @@ RgbPicture AllocatePicture(int width, int height) {
   picture.pixels = std::make_unique_for_overwrite<std::uint32_t[]>(
       static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   return picture;
-}
-
-std::uint32_t OverWhite(std::uint32_t argb) {
-  const std::uint32_t alpha = argb >> 24;
-  if (alpha == 255) return argb;
-  return 0xFF000000u | OverWhite((argb >> 16) & 0xFF, alpha) << 16 |
-         OverWhite((argb >> 8) & 0xFF, alpha) << 8 | OverWhite(argb & 0xFF, alpha);
 }
 
 void MakeOpaque(RgbPicture& picture) {

@@ -21,9 +21,6 @@ struct RgbPicture {
 // must fit the picture limit. Throws std::bad_alloc when memory runs out.
 RgbPicture AllocatePicture(int width, int height);
 
-// One pixel drawn over white, opaque.
-std::uint32_t OverWhite(std::uint32_t argb);
-
 // Every pixel drawn over white; hasAlpha becomes false.
 void MakeOpaque(RgbPicture& picture);
 

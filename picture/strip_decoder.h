@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/area_scaler.h"
+#include "base/picture_size.h"
 #include "picture/rgb_picture.h"
 
 namespace tonquil {

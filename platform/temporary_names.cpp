@@ -4,6 +4,7 @@ namespace tonquil {
 namespace {
 
 constexpr std::size_t kSuffixLength = 6;
+constexpr int kMostTakenNames = 100;
 
 // UTF-16 units of the UTF-8 sequence that starts with `lead`.
 std::size_t Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
@@ -57,6 +58,14 @@ std::string TemporaryNames::Next() {
   std::string candidate = prefix_;
   for (std::size_t i = 0; i < kSuffixLength; ++i) candidate += kLetters[pick(randomSource_)];
   return candidate;
+}
+
+bool UseFreeName(TemporaryNames& names, const std::function<NameUse(const std::string&)>& step) {
+  for (int attempt = 0; attempt < kMostTakenNames; ++attempt) {
+    const NameUse use = step(names.Next());
+    if (use != NameUse::kTaken) return use == NameUse::kDone;
+  }
+  return false;
 }
 
 }  // namespace tonquil

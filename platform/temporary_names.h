@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -31,5 +32,17 @@ class TemporaryNames {
   bool possible_ = false;
   std::random_device randomSource_;
 };
+
+// What one system step (creating, linking) made of a candidate name.
+enum class NameUse {
+  kDone,    // the step is done under this name
+  kTaken,   // another file has the name: the next one is tried
+  kFailed,  // the step failed for another reason
+};
+
+// Hands new candidates from `names` to `step` until it is done with one or fails; true when it
+// is done. Random names rarely meet by chance, so after 100 taken ones it gives up: something
+// other than chance holds them.
+bool UseFreeName(TemporaryNames& names, const std::function<NameUse(const std::string&)>& step);
 
 }  // namespace tonquil

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/pixel_view.h"
+#include "base/pixel_view.h"
 
 // True from the first picture that OpenClick loaded on; false until then.
 extern bool ImageLoaded;

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/file_names.h"
 #include "platform/io_error.h"
 #include "platform/temporary_names.h"
 
@@ -336,7 +337,7 @@ NativeFile Replacement::CreateTemporary() {
   State& state = *state_;
   // Every temporary gets a name at the latest for its rename: one that cannot be made refuses the
   // target now, not after the conversion.
-  state.names.emplace(state.path, NameLimits{"/", NAME_MAX, PATH_MAX});
+  state.names.emplace(state.path, NameLimits{PathSeparators(), NAME_MAX, PATH_MAX});
   if (!state.names->possible()) return kNoFile;
   InstallEndingHandlers();
   // A new target gets 0666 like any new file, so the umask decides; a replacement starts
@@ -355,21 +356,21 @@ NativeFile Replacement::State::CreateNamed() {
   PendingTemporary* slot = TakePendingSlot();
   if (slot == nullptr) return kNoFile;
   const mode_t createMode = kind == TargetKind::kRegular ? 0600 : 0666;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = names->Next();
+  int fd = -1;
+  const bool created = UseFreeName(*names, [&](const std::string& candidate) {
     NamingStep step;
-    const int fd =
-        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
-    if (fd >= 0) {
-      std::memcpy(slot->name, candidate.c_str(), candidate.size() + 1);
-      slot->published.store(true);
-      named = slot;
-      return Opened(fd);
-    }
-    if (errno != EEXIST) break;
+    fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
+    if (fd < 0) return errno == EEXIST ? NameUse::kTaken : NameUse::kFailed;
+    std::memcpy(slot->name, candidate.c_str(), candidate.size() + 1);
+    slot->published.store(true);
+    return NameUse::kDone;
+  });
+  if (!created) {
+    slot->taken.store(false);
+    return kNoFile;
   }
-  slot->taken.store(false);
-  return kNoFile;
+  named = slot;
+  return Opened(fd);
 }
 
 int Replacement::RenameOver() {
@@ -383,28 +384,32 @@ int Replacement::RenameOver() {
 // The unnamed file gets a temporary name only for as long as the rename takes: rename is what
 // replaces the target atomically, and it needs a name to move.
 int Replacement::State::LinkAndRename() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = names->Next();
+  int code = IoCodeFromErrno(EEXIST);  // every name taken
+  UseFreeName(*names, [&](const std::string& candidate) {
     NamingStep step;
     if (const int linked = LinkUnnamed(temporary, candidate); linked != 0) {
-      if (linked == EEXIST) continue;
-      return IoCodeFromErrno(linked);
+      if (linked == EEXIST) return NameUse::kTaken;
+      code = IoCodeFromErrno(linked);
+      return NameUse::kFailed;
     }
     // A file system that reports write errors only at close (NFS) fails here, before the rename.
     const int closed = CloseFile(temporary);
     temporary = -1;
     if (closed != 0) {
       unlink(candidate.c_str());
-      return kDiskFull;
+      code = kDiskFull;
+      return NameUse::kFailed;
     }
     if (rename(candidate.c_str(), path.c_str()) != 0) {
       const int failed = errno;
       unlink(candidate.c_str());
-      return IoCodeFromErrno(failed);
+      code = IoCodeFromErrno(failed);
+      return NameUse::kFailed;
     }
-    return 0;
-  }
-  return IoCodeFromErrno(EEXIST);
+    code = 0;
+    return NameUse::kDone;
+  });
+  return code;
 }
 
 int Replacement::State::CloseAndRename() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "platform/io_error.h"
 #include "platform/temporary_names.h"
 #include "platform/wide_text.h"
@@ -153,24 +154,27 @@ NativeFile Replacement::CreateTemporary() {
   const std::optional<std::wstring> full = FullPath(state.path);
   if (!full) return kNoFile;
   state.path = *full;
-  TemporaryNames names(Utf8FromWide(state.path), NameLimits{"\\/:", 255, kLongestPath - 1, true});
+  TemporaryNames names(Utf8FromWide(state.path),
+                       NameLimits{PathSeparators(), 255, kLongestPath - 1, true});
   if (!names.possible()) return kNoFile;
   InstallStopHandler();
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const bool created = UseFreeName(names, [&state](const std::string& candidate) {
     std::wstring wide;
-    if (!WideFromUtf8(names.Next(), wide)) return kNoFile;
+    if (!WideFromUtf8(candidate, wide)) return NameUse::kFailed;
     // Share mode 0: nobody else opens it meanwhile, as for every output.
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      state.temporary = handle;
-      state.temporaryName = std::move(wide);
-      state.marked = MarkForDeletion(handle, true);
-      return reinterpret_cast<NativeFile>(handle);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NameUse::kTaken
+                                                                         : NameUse::kFailed;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  return kNoFile;
+    state.temporary = handle;
+    state.temporaryName = std::move(wide);
+    state.marked = MarkForDeletion(handle, true);
+    return NameUse::kDone;
+  });
+  return created ? reinterpret_cast<NativeFile>(state.temporary) : kNoFile;
 }
 
 int Replacement::RenameOver() {

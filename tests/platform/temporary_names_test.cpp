@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tonquil {
 namespace {
@@ -76,6 +78,31 @@ TEST(TemporaryNames, AreRandomLettersAndRefusedWhereThePathWouldBeTooLong) {
   const std::string deep = Times("folder/", 584) + "out.txt";  // 4095 bytes
   EXPECT_FALSE(TemporaryNames(deep, kPosix).possible());
   EXPECT_TRUE(TemporaryNames(deep, kWindows).possible());
+}
+
+// The step's answers in turn; past the list it answers with the last one.
+TEST(TemporaryNames, AStepGoesOnToNewNamesOnlyWhileTheyAreTaken) {
+  const struct {
+    std::vector<NameUse> answers;
+    bool done;
+    std::size_t namesTried;  // 0: as many as it takes to give up
+  } cases[] = {
+      {{NameUse::kDone}, true, 1},    {{NameUse::kTaken, NameUse::kTaken, NameUse::kDone}, true, 3},
+      {{NameUse::kFailed}, false, 1}, {{NameUse::kTaken, NameUse::kFailed}, false, 2},
+      {{NameUse::kTaken}, false, 0},
+  };
+  for (const auto& c : cases) {
+    TemporaryNames names("out.txt", kPosix);
+    std::vector<std::string> tried;
+    const bool done = UseFreeName(names, [&](const std::string& candidate) {
+      tried.push_back(candidate);
+      return c.answers[std::min(tried.size(), c.answers.size()) - 1];
+    });
+    EXPECT_EQ(done, c.done) << tried.size();
+    if (c.namesTried != 0) {
+      EXPECT_EQ(tried.size(), c.namesTried);
+    }
+  }
 }
 
 }  // namespace

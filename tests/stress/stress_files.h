@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/pixel_view.h"
 #include "convert/gray_table.h"
-#include "convert/pixel_view.h"
 #include "tests/support/test_files.h"
 
 namespace tonquil::stress {
