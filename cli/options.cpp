@@ -8,6 +8,7 @@
 
 #include "cli/font_ink.h"
 #include "convert/gray_table.h"
+#include "picture/format_table.h"
 #include "platform/file_names.h"
 
 namespace tonquil {
@@ -360,7 +361,9 @@ std::string UsageText() {
          "                 default 16), darkest first (default: to standard output), measured\n"
          "                 at PX pixels to the em (default 64)\n"
          "\n"
-         "PICTURE: bmp, xpm, png, pbm, pgm, ppm, ico, icns, cur, jpg, jpeg, jpe or jfif,\n"
+         "PICTURE: " +
+         ExtensionList() +
+         ",\n"
          "chosen by the file's extension; '-' reads standard input.\n"
          "Exit status: 0 done, 1 failed (with many pictures: any failed), 2 wrong usage.\n";
 }

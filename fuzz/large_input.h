@@ -13,9 +13,10 @@
 #include "picture/file_byte_source.h"
 #include "picture/icns_reader.h"
 #include "picture/ico_directory.h"
+#include "picture/jpeg_strips.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_load_error.h"
-#include "picture/strip_decoder.h"
+#include "picture/png_strips.h"
 
 namespace tonquil::fuzz {
 
@@ -50,8 +51,7 @@ inline std::vector<std::uint8_t> FileBytes(const std::string& path) {
 inline std::int64_t DeclaredPixels(const std::string& path, const std::string& format) {
   if (format == "png" || format == "jpg") {
     FileByteSource file(path);
-    InputStream input(file);
-    const auto decoder = format == "png" ? MakePngStripDecoder(input) : MakeJpegStripDecoder(input);
+    const auto decoder = format == "png" ? OpenPngStrips(file) : OpenJpegStrips(file);
     try {
       decoder->ReadHeader();
       return decoder->size().width * decoder->size().height;

@@ -12,9 +12,10 @@
 #include "fuzz/large_input.h"
 #include "fuzz/scratch_file.h"
 #include "picture/file_byte_source.h"
+#include "picture/jpeg_strips.h"
 #include "picture/load_picture.h"
 #include "picture/picture_limits.h"
-#include "picture/strip_decoder.h"
+#include "picture/png_strips.h"
 
 #ifndef TONQUIL_FUZZ_EXTENSION
 #error "TONQUIL_FUZZ_EXTENSION names the file extension under test"
@@ -28,10 +29,9 @@ bool DecodeInStrips(const std::string& path, std::int64_t stripRows, tonquil::Pi
                     std::vector<std::uint32_t>& pixels) {
   tonquil::FileByteSource file(path);
   if (!file.ok()) tonquil::fuzz::Fail("cannot open the input");
-  tonquil::InputStream input(file);
   std::unique_ptr<tonquil::StripDecoder> decoder = std::string(TONQUIL_FUZZ_EXTENSION) == "png"
-                                                       ? tonquil::MakePngStripDecoder(input)
-                                                       : tonquil::MakeJpegStripDecoder(input);
+                                                       ? tonquil::OpenPngStrips(file)
+                                                       : tonquil::OpenJpegStrips(file);
   if (!decoder->ReadHeader()) return false;
   decoder->Start(decoder->size(), false);
   size = decoder->size();

@@ -8,7 +8,9 @@
 
 #include "picture/bmp_runs.h"
 #include "picture/byte_order.h"
+#include "picture/format_signature.h"
 #include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
 
 namespace tonquil {
 namespace {
@@ -290,7 +292,7 @@ RgbPicture ReadRows(ByteReader& in, const Dib& dib, bool icon) {
   const std::int64_t remaining = in.Remaining();
   // Checked before the allocation, so a short file claiming a huge picture costs nothing.
   if (remaining >= 0 && remaining / (rowBytes + (ownAlpha ? 0 : maskRowBytes)) < dib.height) {
-    return {};
+    throw PictureLoadError();
   }
 
   RgbPicture picture = AllocatePicture(dib.width, dib.height);
@@ -298,7 +300,7 @@ RgbPicture ReadRows(ByteReader& in, const Dib& dib, bool icon) {
   const PixelDecoder decoder(dib);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(rowBytes, maskRowBytes)));
   for (int y = 0; y < dib.height; ++y) {
-    if (!in.Read(row.data(), rowBytes)) return {};
+    if (!in.Read(row.data(), rowBytes)) throw PictureLoadError();
     decoder.Row(row.data(), picture.Row(dib.topDown ? y : dib.height - 1 - y));
   }
   if (!icon) {
@@ -310,7 +312,7 @@ RgbPicture ReadRows(ByteReader& in, const Dib& dib, bool icon) {
     Opaque(picture);
   }
   for (int y = 0; y < dib.height; ++y) {
-    if (!in.Read(row.data(), maskRowBytes)) return {};
+    if (!in.Read(row.data(), maskRowBytes)) throw PictureLoadError();
     std::uint32_t* out = picture.Row(dib.height - 1 - y);
     for (int x = 0; x < dib.width; ++x) {
       if ((row[static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1) out[x] &= 0x00FFFFFFu;
@@ -326,30 +328,32 @@ RgbPicture ReadBmp(ByteSource& source) {
   std::array<std::uint8_t, kFileHeaderSize> fileHeader{};
   if (!in.Read(fileHeader.data(), kFileHeaderSize) || fileHeader[0] != 'B' ||
       fileHeader[1] != 'M') {
-    return {};
+    throw PictureLoadError();
   }
   // A file shorter than its size field says is cut off or lies about itself.
   const std::int64_t sizeField = Little32(fileHeader.data() + 2);
   const std::int64_t remaining = in.Remaining();
-  if (remaining >= 0 && sizeField > kFileHeaderSize + remaining) return {};
+  if (remaining >= 0 && sizeField > kFileHeaderSize + remaining) throw PictureLoadError();
   const std::int64_t dataOffset = Little32(fileHeader.data() + 10);
   Dib dib;
-  if (!ReadHeader(in, false, dataOffset, dib)) return {};
+  if (!ReadHeader(in, false, dataOffset, dib)) throw PictureLoadError();
   // The rows start at the data offset, unless it points back into what was read.
   const std::int64_t gap = dataOffset - in.Position();
-  if (gap > 0 && !in.Skip(gap)) return {};
+  if (gap > 0 && !in.Skip(gap)) throw PictureLoadError();
   RgbPicture picture = ReadRows(in, dib, false);
   // A pipe's size is known only at its end: the bytes that the size field claims must follow, as
   // they must be in a file.
-  if (!picture.IsNull() && remaining < 0 && !in.Skip(sizeField - in.Position())) return {};
+  if (remaining < 0 && !in.Skip(sizeField - in.Position())) throw PictureLoadError();
   return picture;
 }
+
+bool IsBmpStart(std::span<const std::uint8_t> start) { return StartsWith(start, {'B', 'M'}); }
 
 RgbPicture ReadIconBmp(std::span<const std::uint8_t> image) {
   MemoryByteSource source(image);
   ByteReader in(source);
   Dib dib;
-  if (!ReadHeader(in, true, 0, dib)) return {};
+  if (!ReadHeader(in, true, 0, dib)) throw PictureLoadError();
   return ReadRows(in, dib, true);
 }
 

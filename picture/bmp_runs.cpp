@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "picture/picture_load_error.h"
+
 namespace tonquil {
 namespace {
 
@@ -118,14 +120,14 @@ RgbPicture ReadBmpRuns(ByteReader& in, int width, int height, int bitCount,
   const std::int64_t remaining = in.Remaining();
   if (remaining >= 0) {
     data.resize(static_cast<std::size_t>(remaining));
-    if (!in.Read(data.data(), remaining)) return {};
+    if (!in.Read(data.data(), remaining)) throw PictureLoadError();
   } else {
     for (int c = in.Get(); c != ByteReader::kEnd; c = in.Get()) {
       data.push_back(static_cast<std::uint8_t>(c));
     }
   }
   RunWriter check(width, height, bitCount, palette, nullptr);
-  if (!Follow(data, bitCount, check)) return {};
+  if (!Follow(data, bitCount, check)) throw PictureLoadError();
 
   RgbPicture picture = AllocatePicture(width, height);
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

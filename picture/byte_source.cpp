@@ -21,6 +21,46 @@ std::int64_t MemoryByteSource::Remaining() const {
   return static_cast<std::int64_t>(bytes_.size() - next_);
 }
 
+std::int64_t ReplayableSource::Read(std::uint8_t* out, std::int64_t count) {
+  const std::size_t part = std::min(static_cast<std::size_t>(count), kept_.size() - next_);
+  if (part > 0) std::memcpy(out, kept_.data() + next_, part);
+  next_ += part;
+  const auto done = static_cast<std::int64_t>(part);
+  if (done == count) return done;
+  const std::int64_t got = std::max<std::int64_t>(source_.Read(out + done, count - done), 0);
+  if (keeping_) {
+    kept_.insert(kept_.end(), out + done, out + done + got);
+    next_ = kept_.size();
+  }
+  return done + got;
+}
+
+std::int64_t ReplayableSource::Remaining() const {
+  const std::int64_t rest = source_.Remaining();
+  return rest < 0 ? -1 : rest + static_cast<std::int64_t>(kept_.size() - next_);
+}
+
+void ReplayableSource::Forget() {
+  keeping_ = false;
+  kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(next_));
+  next_ = 0;
+  if (kept_.empty()) kept_ = {};
+}
+
+std::vector<std::uint8_t> ReadAll(ByteSource& source) {
+  std::vector<std::uint8_t> bytes;
+  // Room for the last read, which finds the end: growing past a file's size would double it.
+  const std::int64_t known = source.Remaining();
+  if (known > 0) bytes.reserve(static_cast<std::size_t>(known + kBlockSize));
+  for (;;) {
+    const std::size_t used = bytes.size();
+    bytes.resize(used + kBlockSize);
+    const std::int64_t got = source.Read(bytes.data() + used, kBlockSize);
+    bytes.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
+    if (got <= 0) return bytes;
+  }
+}
+
 ByteReader::ByteReader(ByteSource& source) : source_(source), block_(kBlockSize) {}
 
 int ByteReader::Peek() {

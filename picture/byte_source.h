@@ -27,6 +27,28 @@ class MemoryByteSource : public ByteSource {
   std::size_t next_ = 0;
 };
 
+// A source's bytes that can be read again from the first: how a reader starts over on standard
+// input after another gave up on it. It keeps what it hands out until Forget().
+class ReplayableSource : public ByteSource {
+ public:
+  explicit ReplayableSource(ByteSource& source) : source_(source) {}
+  std::int64_t Read(std::uint8_t* out, std::int64_t count) override;
+  std::int64_t Remaining() const override;
+  // The next read starts again at the first byte.
+  void Replay() { next_ = 0; }
+  // Nothing more is kept; what was kept and is not yet read again is still given.
+  void Forget();
+
+ private:
+  ByteSource& source_;
+  bool keeping_ = true;
+  std::vector<std::uint8_t> kept_;
+  std::size_t next_ = 0;
+};
+
+// The rest of the source's bytes; nothing is allocated past what it holds.
+std::vector<std::uint8_t> ReadAll(ByteSource& source);
+
 // Bytes of a source through one fixed block, so a large raster is never held whole.
 class ByteReader {
  public:

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "picture/byte_order.h"
+#include "picture/format_signature.h"
 #include "picture/mac_palettes.h"
 #include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
 
 namespace tonquil {
 namespace {
@@ -144,11 +146,12 @@ class IcnsDecoder {
         return Packed(type, data);
       case Kind::kArgbOrPng:
         if (IsArgb(data)) return Argb(type, data.subspan(4));
-        return IsPng(data) ? decodePng_(data) : RgbPicture{};
+        [[fallthrough]];
       case Kind::kPng:
-        return IsPng(data) ? decodePng_(data) : RgbPicture{};
+        if (IsPng(data)) return decodePng_(data);
+        break;
     }
-    return {};
+    throw PictureLoadError();
   }
 
  private:
@@ -165,7 +168,7 @@ class IcnsDecoder {
   static RgbPicture OneBit(const ImageType& type, std::span<const std::uint8_t> data) {
     const std::size_t pixels = PixelsOf(type.width, type.height);
     const bool masked = type.kind == Kind::kOneBitMasked;
-    if (data.size() < (masked ? 2 : 1) * pixels / 8) return {};
+    if (data.size() < (masked ? 2 : 1) * pixels / 8) throw PictureLoadError();
     RgbPicture picture = AllocatePicture(type.width, type.height);
     picture.hasAlpha = masked;
     for (std::size_t i = 0; i < pixels; ++i) {
@@ -179,7 +182,7 @@ class IcnsDecoder {
   RgbPicture Indexed(const ImageType& type, std::span<const std::uint8_t> data) const {
     const std::size_t pixels = PixelsOf(type.width, type.height);
     const bool four = type.kind == Kind::kFourBit;
-    if (data.size() < (four ? pixels / 2 : pixels)) return {};
+    if (data.size() < (four ? pixels / 2 : pixels)) throw PictureLoadError();
     // The 1-bit entry of the same size holds the mask in its second half.
     const std::span<const std::uint8_t> mask = First(type.mask);
     const bool masked = mask.size() >= 2 * pixels / 8;
@@ -203,7 +206,7 @@ class IcnsDecoder {
   RgbPicture Packed(const ImageType& type, std::span<const std::uint8_t> data) const {
     const std::size_t pixels = PixelsOf(type.width, type.height);
     if (type.type == "it32") {
-      if (data.size() < 4) return {};
+      if (data.size() < 4) throw PictureLoadError();
       data = data.subspan(4);
     }
     const std::span<const std::uint8_t> mask = First(type.mask);
@@ -214,7 +217,7 @@ class IcnsDecoder {
       picture.pixels[i] = masked ? std::uint32_t{mask[i]} << 24 : 0xFF000000u;
     }
     constexpr int kShifts[] = {16, 8, 0};
-    if (!UnpackPlanes(data, pixels, kShifts, picture.pixels.get())) return {};
+    if (!UnpackPlanes(data, pixels, kShifts, picture.pixels.get())) throw PictureLoadError();
     return picture;
   }
 
@@ -225,7 +228,7 @@ class IcnsDecoder {
     picture.hasAlpha = true;
     std::fill(picture.pixels.get(), picture.pixels.get() + pixels, 0u);
     constexpr int kShifts[] = {24, 16, 8, 0};
-    if (!UnpackPlanes(data, pixels, kShifts, picture.pixels.get())) return {};
+    if (!UnpackPlanes(data, pixels, kShifts, picture.pixels.get())) throw PictureLoadError();
     return picture;
   }
 
@@ -285,15 +288,23 @@ RgbPicture ReadLargestIcns(
     std::span<const std::uint8_t> file,
     const std::function<RgbPicture(std::span<const std::uint8_t>)>& decodePng) {
   const auto entries = EntriesOf(file);
-  if (!entries) return {};
+  if (!entries) throw PictureLoadError();
   const IcnsDecoder decoder(*entries, decodePng);
   TryBudget budget;
   for (const Candidate& candidate : CandidatesOf(*entries)) {
     if (!budget.Take(candidate.area)) continue;
-    RgbPicture picture = decoder.Decode(*candidate.type, candidate.data);
-    if (!picture.IsNull() && FitsPictureLimit(picture.width, picture.height)) return picture;
+    try {
+      RgbPicture picture = decoder.Decode(*candidate.type, candidate.data);
+      if (FitsPictureLimit(picture.width, picture.height)) return picture;
+    } catch (const PictureLoadError&) {
+      // An image that does not decode is only passed over.
+    }
   }
-  return {};
+  throw PictureLoadError();
+}
+
+bool IsIcnsStart(std::span<const std::uint8_t> start) {
+  return StartsWith(start, {'i', 'c', 'n', 's'});
 }
 
 std::int64_t LargestIcnsArea(std::span<const std::uint8_t> file) {

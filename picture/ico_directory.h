@@ -42,7 +42,4 @@ std::vector<int> IconTryOrder(const std::vector<IconEntry>& entries);
 std::span<const std::uint8_t> IconEntryData(std::span<const std::uint8_t> file,
                                             const IconEntry& entry);
 
-// BMP images, of any depth, are read by ReadIconBmp; PNG ones by the PNG decoder.
-inline bool IsMaskedBmpEntry(const IconEntry& entry) { return !entry.png; }
-
 }  // namespace tonquil

@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "picture/format_signature.h"
 #include "picture/jpeg_develop.h"
+#include "picture/jpeg_strips.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_load_error.h"
-#include "picture/strip_decoder.h"
 
 namespace tonquil {
 namespace {
@@ -97,7 +98,7 @@ extern "C" void JpegWatchScans(j_common_ptr common) {
 
 struct Source {
   jpeg_source_mgr manager;
-  InputStream* input;
+  ByteSource* input;
   bool endedEarly;    // the data ended before the end-of-image marker
   JDIMENSION endRow;  // the iMCU row being read then
   unsigned char buffer[kInputBlock];
@@ -109,7 +110,8 @@ extern "C" void JpegStartSource(j_decompress_ptr) {}
 // that is missing comes out gray, as it does for the whole-picture path.
 extern "C" boolean JpegFillSource(j_decompress_ptr info) {
   auto* source = reinterpret_cast<Source*>(info->src);
-  std::size_t got = source->input->Read(source->buffer, sizeof source->buffer);
+  auto got = static_cast<std::size_t>(
+      std::max<std::int64_t>(source->input->Read(source->buffer, sizeof source->buffer), 0));
   if (got == 0) {
     if (!source->endedEarly) source->endRow = info->input_iMCU_row;
     source->endedEarly = true;
@@ -146,7 +148,7 @@ struct RawStripHeader {
 
 class JpegStripDecoder final : public StripDecoder, public RawStrips {
  public:
-  explicit JpegStripDecoder(InputStream& input) {
+  explicit JpegStripDecoder(ByteSource& input) {
     info_.err = jpeg_std_error(&errors_.manager);
     errors_.manager.error_exit = JpegJumpOnError;
     errors_.manager.output_message = JpegKeepQuiet;
@@ -474,14 +476,17 @@ class JpegStripDecoder final : public StripDecoder, public RawStrips {
 
 }  // namespace
 
-std::unique_ptr<StripDecoder> MakeJpegStripDecoder(InputStream& input) {
-  return std::make_unique<JpegStripDecoder>(input);
+std::unique_ptr<StripDecoder> OpenJpegStrips(ByteSource& source) {
+  return std::make_unique<JpegStripDecoder>(source);
 }
 
-RgbPicture DecodeJpeg(ByteSource& source) {
-  InputStream input(source);
-  const auto decoder = std::make_unique<JpegStripDecoder>(input);
+RgbPicture ReadJpeg(ByteSource& source) {
+  const auto decoder = std::make_unique<JpegStripDecoder>(source);
   return DecodeWhole(*decoder);
+}
+
+bool IsJpegStart(std::span<const std::uint8_t> start) {
+  return StartsWith(start, {0xFF, 0xD8, 0xFF});
 }
 
 }  // namespace tonquil

@@ -4,7 +4,7 @@
 
 namespace tonquil {
 
-// The eight formats that a picture file may hold, as its extension names them.
+// The formats that a picture file may hold; format_table.cpp gives each its row.
 enum class PictureFormat { kUnknown, kBmp, kXpm, kPng, kPnm, kIco, kIcns, kCur, kJpeg };
 
 // The format named by the extension of the file's own name (after its last '.', letter case

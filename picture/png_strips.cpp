@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "base/over_white.h"
+#include "picture/format_signature.h"
 #include "picture/picture_limits.h"
 #include "picture/picture_load_error.h"
-#include "picture/strip_decoder.h"
+#include "picture/png_strips.h"
 
 namespace tonquil {
 namespace {
@@ -30,7 +31,7 @@ constexpr int kUnusedChunkCount = static_cast<int>(sizeof kUnusedChunks / 5);
 constexpr png_alloc_size_t kChunkBytes = 64 * 1024;
 
 struct ReadState {
-  InputStream* input;
+  ByteSource* input;
   bool readingEnd = false;
   bool outOfMemory = false;
   // libpng asks for each chunk's length, data and CRC apart: a file of countless small chunks
@@ -56,7 +57,9 @@ extern "C" void PngReadData(png_structp png, png_bytep data, png_size_t length) 
   while (done < length) {
     if (state->next == state->end) {
       state->next = 0;
-      state->end = state->input->Read(state->block.data(), state->block.size());
+      state->end = static_cast<std::size_t>(std::max<std::int64_t>(
+          state->input->Read(state->block.data(), static_cast<std::int64_t>(state->block.size())),
+          0));
       if (state->end == 0) break;
     }
     const std::size_t part = std::min(length - done, state->end - state->next);
@@ -81,7 +84,7 @@ void OverWhiteInPlace(std::uint32_t* pixels, std::int64_t count) {
 class PngStripDecoder final : public StripDecoder {
  public:
   // `whole`: the caller takes every row at once, so interlaced pictures are read too.
-  PngStripDecoder(InputStream& input, bool whole) : whole_(whole) {
+  PngStripDecoder(ByteSource& input, bool whole) : whole_(whole) {
     state_.input = &input;
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, PngJumpOnError, PngKeepQuiet);
     if (png_ == nullptr) return;
@@ -171,14 +174,22 @@ class PngStripDecoder final : public StripDecoder {
 
 }  // namespace
 
-std::unique_ptr<StripDecoder> MakePngStripDecoder(InputStream& input) {
-  return std::make_unique<PngStripDecoder>(input, false);
+std::unique_ptr<StripDecoder> OpenPngStrips(ByteSource& source) {
+  return std::make_unique<PngStripDecoder>(source, false);
 }
 
-RgbPicture DecodePng(ByteSource& source) {
-  InputStream input(source);
-  PngStripDecoder decoder(input, true);
+RgbPicture ReadPng(ByteSource& source) {
+  PngStripDecoder decoder(source, true);
   return DecodeWhole(decoder);
+}
+
+RgbPicture ReadPng(std::span<const std::uint8_t> file) {
+  MemoryByteSource source(file);
+  return ReadPng(source);
+}
+
+bool IsPngStart(std::span<const std::uint8_t> start) {
+  return StartsWith(start, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
 }
 
 }  // namespace tonquil

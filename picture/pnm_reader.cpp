@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
 
 namespace tonquil {
 namespace {
@@ -27,22 +28,23 @@ class PnmParser {
   explicit PnmParser(ByteSource& source) : source_(source) {}
 
   RgbPicture Parse() {
-    if (source_.Get() != 'P') return {};
+    if (source_.Get() != 'P') throw PictureLoadError();
     const int kind = source_.Get() - '0';
-    if (kind < 1 || kind > 6) return {};
+    if (kind < 1 || kind > 6) throw PictureLoadError();
     const bool bitmap = kind == 1 || kind == 4;
     const bool raw = kind >= 4;
     channels_ = (kind == 3 || kind == 6) ? 3 : 1;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     maxValue_ = 1;
-    if (!ReadNumber(kMaxPicturePixels, width) || !ReadNumber(kMaxPicturePixels, height)) return {};
-    if (!bitmap && (!ReadNumber(65535, maxValue_) || maxValue_ == 0)) return {};
-    if (!FitsPictureLimit(width, height)) return {};
+    if (!ReadNumber(kMaxPicturePixels, width) || !ReadNumber(kMaxPicturePixels, height))
+      throw PictureLoadError();
+    if (!bitmap && (!ReadNumber(65535, maxValue_) || maxValue_ == 0)) throw PictureLoadError();
+    if (!FitsPictureLimit(width, height)) throw PictureLoadError();
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
-    if (raw && !ReadRasterDelimiter()) return {};
-    if (!EnoughBytesFor(kind)) return {};
+    if (raw && !ReadRasterDelimiter()) throw PictureLoadError();
+    if (!EnoughBytesFor(kind)) throw PictureLoadError();
 
     RgbPicture image = AllocatePicture(width_, height_);
     BuildScale();
@@ -62,7 +64,7 @@ class PnmParser {
         complete = ReadRawSamples(image);
         break;
     }
-    if (!complete) return {};
+    if (!complete) throw PictureLoadError();
     return image;
   }
 
@@ -232,5 +234,11 @@ class PnmParser {
 }  // namespace
 
 RgbPicture ReadPnm(ByteSource& source) { return PnmParser(source).Parse(); }
+
+bool IsPnmStart(std::span<const std::uint8_t> start) {
+  return start.size() >= 3 && start[0] == 'P' && start[1] >= '1' && start[1] <= '6' &&
+         (start[2] == ' ' || start[2] == '\t' || start[2] == '\r' || start[2] == '\n' ||
+          start[2] == '#');
+}
 
 }  // namespace tonquil

@@ -2,35 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "base/picture_size.h"
-#include "picture/byte_source.h"
 #include "picture/rgb_picture.h"
 
 namespace tonquil {
-
-// A picture's bytes as a decoder takes them. Until Forget() it keeps every byte it has handed
-// out, so that when a decoder gives up on standard input, another can start from the top.
-class InputStream {
- public:
-  explicit InputStream(ByteSource& source, bool keeping = false)
-      : source_(source), keeping_(keeping) {}
-
-  // Up to `size` bytes; 0 at the end. A read error counts as the end.
-  std::size_t Read(unsigned char* buffer, std::size_t size);
-
-  const std::vector<unsigned char>& kept() const { return kept_; }
-  void Forget();
-
- private:
-  ByteSource& source_;
-  bool keeping_;
-  bool ended_ = false;
-  std::vector<unsigned char> kept_;
-};
 
 // Strips of decoded samples that still have to become pixels, so that the last step of decoding
 // can run on the thread that takes the rows, beside the decoding of the next strips.
@@ -74,15 +51,7 @@ class StripDecoder {
   virtual std::string Damage() const { return {}; }
 };
 
-std::unique_ptr<StripDecoder> MakeJpegStripDecoder(InputStream& input);
-std::unique_ptr<StripDecoder> MakePngStripDecoder(InputStream& input);
-
 // Every row of a picture at once, through the decoder whose header is still to be read.
 RgbPicture DecodeWhole(StripDecoder& decoder);
-
-// The whole picture through the same decoders and settings, interlaced PNGs included; hasAlpha
-// is false. Throws PictureLoadError on any failure, std::bad_alloc when memory runs out.
-RgbPicture DecodeJpeg(ByteSource& source);
-RgbPicture DecodePng(ByteSource& source);
 
 }  // namespace tonquil

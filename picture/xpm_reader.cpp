@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "picture/ascii_case.h"
 #include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
 #include "picture/x11_colours.h"
 
 namespace tonquil {
@@ -20,15 +22,6 @@ constexpr int kMaxCharsPerPixel = 8;
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
-  }
-  return true;
 }
 
 std::string_view SkipSpace(std::string_view text) {
@@ -262,9 +255,9 @@ RgbPicture ReadRows(const XpmHeader& header, const Colours& colours, const XpmSt
   XpmStrings checking = rows;
   for (int y = 0; y < header.height; ++y) {
     const std::optional<std::string_view> row = checking.Next();
-    if (!row || row->size() < rowChars) return {};
+    if (!row || row->size() < rowChars) throw PictureLoadError();
   }
-  if (!checking.EndsCleanly()) return {};
+  if (!checking.EndsCleanly()) throw PictureLoadError();
   XpmStrings reading = rows;
   RgbPicture picture = AllocatePicture(header.width, header.height);
   picture.hasAlpha = colours.transparent;
@@ -273,7 +266,7 @@ RgbPicture ReadRows(const XpmHeader& header, const Colours& colours, const XpmSt
     std::uint32_t* out = picture.Row(y);
     for (int x = 0; x < header.width; ++x) {
       const auto colour = colours.map.Find(row.substr(static_cast<std::size_t>(x) * cpp, cpp));
-      if (!colour) return {};
+      if (!colour) throw PictureLoadError();
       out[x] = *colour;
     }
   }
@@ -284,23 +277,23 @@ RgbPicture ReadRows(const XpmHeader& header, const Colours& colours, const XpmSt
 // values), one per row.
 RgbPicture ReadStrings(XpmStrings strings, std::size_t fileSize) {
   const std::optional<std::string_view> first = strings.Next();
-  if (!first) return {};
+  if (!first) throw PictureLoadError();
   const std::vector<std::string_view> values = Words(*first);
-  if (values.size() < 4) return {};
+  if (values.size() < 4) throw PictureLoadError();
   const auto width = Number(values[0]);
   const auto height = Number(values[1]);
   const auto colourCount = Number(values[2]);
   const auto charsPerPixel = Number(values[3]);
-  if (!width || !height || !colourCount || !charsPerPixel) return {};
+  if (!width || !height || !colourCount || !charsPerPixel) throw PictureLoadError();
   const XpmHeader header{*width, *height, *colourCount, *charsPerPixel};
-  if (!HeaderFits(header, fileSize)) return {};
+  if (!HeaderFits(header, fileSize)) throw PictureLoadError();
   const auto cpp = static_cast<std::size_t>(header.charsPerPixel);
   Colours colours(header.charsPerPixel);
   for (int i = 0; i < header.colours; ++i) {
     const std::optional<std::string_view> line = strings.Next();
-    if (!line || line->size() < cpp) return {};
+    if (!line || line->size() < cpp) throw PictureLoadError();
     const auto colour = LineColour(line->substr(cpp));
-    if (!colour) return {};
+    if (!colour) throw PictureLoadError();
     colours.transparent = colours.transparent || *colour == kTransparent;
     colours.map.Add(line->substr(0, cpp), *colour);
   }
@@ -318,7 +311,7 @@ RgbPicture ReadVersion1(std::string_view text) {
     rest.remove_prefix(std::min(rest.size(), end + 1));
     if (words.size() != 3 || words[0] != "#define") continue;
     const auto value = Number(words[2]);
-    if (!value) return {};
+    if (!value) throw PictureLoadError();
     const std::string_view name = words[1];
     if (name.ends_with("_format")) versionOne = *value == 1;
     if (name.ends_with("_width")) header.width = *value;
@@ -326,10 +319,11 @@ RgbPicture ReadVersion1(std::string_view text) {
     if (name.ends_with("_ncolors")) header.colours = *value;
     if (name.ends_with("_chars_per_pixel")) header.charsPerPixel = *value;
   }
-  if (!versionOne || !HeaderFits(header, text.size())) return {};
+  if (!versionOne || !HeaderFits(header, text.size())) throw PictureLoadError();
   const std::size_t colourArray = text.find("_colors[]");
   const std::size_t pixelArray = text.find("_pixels[]");
-  if (colourArray == std::string_view::npos || pixelArray == std::string_view::npos) return {};
+  if (colourArray == std::string_view::npos || pixelArray == std::string_view::npos)
+    throw PictureLoadError();
   XpmStrings pairs(text.substr(colourArray), XpmStrings::Form::kC);
   Colours colours(header.charsPerPixel);
   // Exactly one pair of characters and colour for each colour the header counts.
@@ -337,14 +331,14 @@ RgbPicture ReadVersion1(std::string_view text) {
     const std::optional<std::string_view> chars = pairs.Next();
     const std::optional<std::string_view> value = pairs.Next();
     if (!chars || !value || chars->size() != static_cast<std::size_t>(header.charsPerPixel)) {
-      return {};
+      throw PictureLoadError();
     }
     const auto colour = ColourValue(*value);
-    if (!colour) return {};
+    if (!colour) throw PictureLoadError();
     colours.transparent = colours.transparent || *colour == kTransparent;
     colours.map.Add(*chars, *colour);
   }
-  if (pairs.Next() || pairs.broken()) return {};
+  if (pairs.Next() || pairs.broken()) throw PictureLoadError();
   return ReadRows(header, colours, XpmStrings(text.substr(pixelArray), XpmStrings::Form::kC));
 }
 
@@ -363,7 +357,19 @@ RgbPicture ReadXpm(std::span<const std::uint8_t> file) {
     return ReadStrings(XpmStrings(start, XpmStrings::Form::kLisp), file.size());
   }
   if (start.starts_with("#define")) return ReadVersion1(text);
-  return {};
+  throw PictureLoadError();
+}
+
+bool IsXpmStart(std::span<const std::uint8_t> start) {
+  const std::string_view text(reinterpret_cast<const char*>(start.data()), start.size());
+  if (text.starts_with("! XPM2")) return true;
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  const std::string_view rest = text.substr(first);
+  for (const std::string_view xpm : {"/* XPM */", "; XPM2 Lisp", "#define"}) {
+    if (rest.starts_with(xpm)) return true;
+  }
+  return false;
 }
 
 }  // namespace tonquil

@@ -17,7 +17,7 @@
 
 #include "picture/byte_source.h"
 #include "picture/jpeg_develop.h"
-#include "picture/strip_decoder.h"
+#include "picture/jpeg_strips.h"
 #include "tests/cli/photo_files.h"
 
 namespace tonquil::test {
@@ -53,8 +53,7 @@ MemoryByteSource SourceOf(const std::string& bytes) {
 // Through raw strips as the command line takes them, developed `piece` rows at a time.
 std::vector<std::uint32_t> RawStripPixels(const std::string& jpeg, std::int64_t piece) {
   MemoryByteSource source = SourceOf(jpeg);
-  InputStream input(source);
-  const auto decoder = MakeJpegStripDecoder(input);
+  const auto decoder = OpenJpegStrips(source);
   EXPECT_TRUE(decoder->ReadHeader());
   const PictureSize size = decoder->size();
   decoder->Start(size, false);
@@ -79,7 +78,7 @@ std::vector<std::uint32_t> RawStripPixels(const std::string& jpeg, std::int64_t 
 
 std::vector<std::uint32_t> WholePixels(const std::string& jpeg) {
   MemoryByteSource source = SourceOf(jpeg);
-  const RgbPicture picture = DecodeJpeg(source);
+  const RgbPicture picture = ReadJpeg(source);
   return {picture.pixels.get(), picture.pixels.get() + std::size_t(picture.width) * picture.height};
 }
 

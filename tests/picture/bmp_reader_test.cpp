@@ -9,6 +9,7 @@
 #include "picture/byte_source.h"
 #include "picture/ico_directory.h"
 #include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
 
 namespace tonquil {
 namespace {
@@ -219,12 +220,11 @@ TEST(ReadBmp, ReadsEveryVariantAndRefusesDamage) {
     SCOPED_TRACE(c.what);
     const Bytes file = BmpFile(c.parts);
     MemoryByteSource source(file);
-    const RgbPicture picture = ReadBmp(source);
     if (c.pixels.empty()) {
-      EXPECT_TRUE(picture.IsNull());
+      EXPECT_THROW(ReadBmp(source), PictureLoadError);
       continue;
     }
-    ASSERT_FALSE(picture.IsNull());
+    const RgbPicture picture = ReadBmp(source);
     EXPECT_EQ(picture.width, c.width);
     EXPECT_EQ(picture.height, c.height);
     EXPECT_EQ(PixelsOf(picture), c.pixels);
@@ -252,9 +252,10 @@ TEST(ReadBmp, DamagedRunLengthFilesLoadOrFail) {
           damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ change);
         }
         MemoryByteSource source(damaged);
-        const RgbPicture picture = ReadBmp(source);
-        if (!picture.IsNull()) {
+        try {
+          const RgbPicture picture = ReadBmp(source);
           EXPECT_TRUE(FitsPictureLimit(picture.width, picture.height));
+        } catch (const PictureLoadError&) {
         }
       }
     }
@@ -295,12 +296,11 @@ TEST(ReadIconBmp, ThirtyTwoBitImagesUseTheirAlphaElseTheMask) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const RgbPicture picture = ReadIconBmp(c.image);
     if (c.pixels.empty()) {
-      EXPECT_TRUE(picture.IsNull());
+      EXPECT_THROW(ReadIconBmp(c.image), PictureLoadError);
       continue;
     }
-    ASSERT_FALSE(picture.IsNull());
+    const RgbPicture picture = ReadIconBmp(c.image);
     EXPECT_EQ(PixelsOf(picture), c.pixels);
   }
 }

@@ -11,6 +11,7 @@
 #include "picture/icns_reader.h"
 #include "picture/mac_palettes.h"
 #include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
 
 namespace tonquil {
 namespace {
@@ -73,7 +74,7 @@ struct PngCalls {
 std::function<RgbPicture(std::span<const std::uint8_t>)> FakePng(PngCalls& calls) {
   return [&calls](std::span<const std::uint8_t> data) {
     ++calls.count;
-    if (data.size() < 25 || data[24] == 0xEE) return RgbPicture{};  // a broken PNG
+    if (data.size() < 25 || data[24] == 0xEE) throw PictureLoadError();  // a broken PNG
     RgbPicture picture = AllocatePicture(1, 1);
     picture.pixels[0] = 0xFF000000u | data[24] * 0x010101u;
     return picture;
@@ -176,7 +177,6 @@ TEST(ReadLargestIcns, ReadsEveryElementType) {
     SCOPED_TRACE(c.what);
     PngCalls calls;
     const RgbPicture picture = ReadLargestIcns(c.file, FakePng(calls));
-    ASSERT_FALSE(picture.IsNull());
     EXPECT_EQ(picture.width, c.width);
     EXPECT_EQ(picture.height, c.height);
     for (const auto& [index, argb] : c.pixels) {
@@ -235,7 +235,6 @@ TEST(ReadLargestIcns, ChoosesTheLargestThatDecodesTryingEachTypeOnce) {
     SCOPED_TRACE(c.what);
     PngCalls calls;
     const RgbPicture picture = ReadLargestIcns(c.file, FakePng(calls));
-    ASSERT_FALSE(picture.IsNull());
     EXPECT_EQ(picture.width, c.width);
     EXPECT_EQ(picture.pixels[0], c.first);
     EXPECT_EQ(calls.count, c.pngCalls);
@@ -262,7 +261,7 @@ TEST(ReadLargestIcns, FloodsAndBrokenChainsFailWithoutDecodingMuch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     PngCalls calls;
-    EXPECT_TRUE(ReadLargestIcns(c.file, FakePng(calls)).IsNull());
+    EXPECT_THROW(ReadLargestIcns(c.file, FakePng(calls)), PictureLoadError);
     EXPECT_EQ(calls.count, c.pngCalls);
   }
 }
@@ -291,11 +290,12 @@ TEST(ReadLargestIcns, DamagedFamiliesLoadOrFail) {
         damaged[at] = static_cast<std::uint8_t>(damaged[at] ^ change);
       }
       PngCalls calls;
-      const RgbPicture picture = ReadLargestIcns(damaged, FakePng(calls));
-      EXPECT_LE(calls.count, 1);
-      if (!picture.IsNull()) {
+      try {
+        const RgbPicture picture = ReadLargestIcns(damaged, FakePng(calls));
         EXPECT_TRUE(FitsPictureLimit(picture.width, picture.height));
+      } catch (const PictureLoadError&) {
       }
+      EXPECT_LE(calls.count, 1);
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "picture/byte_source.h"
 #include "picture/picture_format.h"
+#include "picture/picture_load_error.h"
 #include "picture/pnm_reader.h"
 #include "picture/rgb_picture.h"
 #include "picture/x11_colours.h"
@@ -60,7 +61,6 @@ TEST(PictureRules, XpmKeepsTransparencyForTheCaller) {
       "/* XPM */\nstatic char *x[] = {\n\"3 2 3 1\",\n\". c None\",\n\"r c #F00\",\n"
       "\"b c blue\",\n\".rb\",\n\"br.\"\n};\n";
   RgbPicture picture = ReadXpm(Bytes(xpm));
-  ASSERT_FALSE(picture.IsNull());
   EXPECT_EQ(picture.width, 3);
   EXPECT_EQ(picture.height, 2);
   EXPECT_TRUE(picture.hasAlpha);
@@ -76,13 +76,12 @@ TEST(PictureRules, PnmReadsFromMemory) {
   const std::string pgm = std::string("P5 2 1 255\n") + '\x00' + '\x80';
   MemoryByteSource source(Bytes(pgm));
   const RgbPicture picture = ReadPnm(source);
-  ASSERT_FALSE(picture.IsNull());
   EXPECT_FALSE(picture.hasAlpha);
   EXPECT_EQ(picture.pixels[0], 0xFF000000u);
   EXPECT_EQ(picture.pixels[1], 0xFF808080u);
   const std::string cut = pgm.substr(0, pgm.size() - 1);  // the source only views its bytes
   MemoryByteSource shortSource(Bytes(cut));
-  EXPECT_TRUE(ReadPnm(shortSource).IsNull());
+  EXPECT_THROW(ReadPnm(shortSource), PictureLoadError);
 }
 
 }  // namespace

@@ -15,7 +15,11 @@ namespace {
 QImage Read(const QByteArray& bytes) {
   MemoryByteSource source(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                     static_cast<std::size_t>(bytes.size())));
-  return testing::ToImage(ReadPnm(source));
+  try {
+    return testing::ToImage(ReadPnm(source));
+  } catch (const PictureLoadError&) {
+    return {};  // refused
+  }
 }
 
 QByteArray Bytes(const char* text, std::size_t size) {

@@ -18,6 +18,7 @@
 #include "picture/icns_reader.h"
 #include "picture/ico_directory.h"
 #include "picture/picture_limits.h"
+#include "picture/picture_load_error.h"
 #include "picture/pnm_reader.h"
 #include "picture/xpm_reader.h"
 #include "tests/support/suites_folder.h"
@@ -60,7 +61,7 @@ RgbPicture DecodePng(std::span<const std::uint8_t> data) {
   std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return {};
+    throw PictureLoadError();
   }
   png_set_read_fn(png, &input, ReadFromMemory);
   png_read_info(png, info);
@@ -86,18 +87,20 @@ RgbPicture DecodePng(std::span<const std::uint8_t> data) {
 
 RgbPicture ReadIcon(std::span<const std::uint8_t> file, int type) {
   const auto entries = ReadIconDirectory(file, type);
-  if (!entries) return {};
+  if (!entries) throw PictureLoadError();
   for (const int index : IconTryOrder(*entries)) {
     const IconEntry& entry = (*entries)[static_cast<std::size_t>(index)];
     const auto data = IconEntryData(file, entry);
-    RgbPicture picture = entry.png ? DecodePng(data) : ReadIconBmp(data);
-    if (!picture.IsNull()) return picture;
+    try {
+      return entry.png ? DecodePng(data) : ReadIconBmp(data);
+    } catch (const PictureLoadError&) {
+      // the next entry
+    }
   }
-  return {};
+  throw PictureLoadError();
 }
 
-// The file through the reader of its extension.
-RgbPicture Read(const fs::path& path) {
+RgbPicture ReadOrThrow(const fs::path& path) {
   const Bytes bytes = FileBytes(path);
   const std::string extension = path.extension().string();
   MemoryByteSource source(bytes);
@@ -108,7 +111,16 @@ RgbPicture Read(const fs::path& path) {
   if (extension == ".cur") return ReadIcon(bytes, kCursorType);
   if (extension == ".icns") return ReadLargestIcns(bytes, DecodePng);
   if (extension == ".png") return DecodePng(bytes);
-  return {};
+  throw PictureLoadError();
+}
+
+// The file through the reader of its extension; null when the reader refuses it.
+RgbPicture Read(const fs::path& path) {
+  try {
+    return ReadOrThrow(path);
+  } catch (const PictureLoadError&) {
+    return {};
+  }
 }
 
 struct Grays {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picture/picture_load_error.h"
 #include "picture/rgb_picture.h"
 #include "picture/xpm_reader.h"
 
@@ -44,7 +45,6 @@ TEST(ReadXpm, ReadsTheFormsOfEveryVersion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const RgbPicture picture = ReadXpm(Bytes(c.text));
-    ASSERT_FALSE(picture.IsNull());
     EXPECT_EQ(picture.width, 3);
     EXPECT_EQ(picture.height, 2);
     EXPECT_EQ(std::vector<std::uint32_t>(picture.pixels.get(), picture.pixels.get() + 6), kPixels);
@@ -84,7 +84,7 @@ TEST(ReadXpm, RefusesDamageAndCountsTheFileCannotHold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(ReadXpm(Bytes(c.text)).IsNull());
+    EXPECT_THROW(ReadXpm(Bytes(c.text)), PictureLoadError);
   }
 }
 
