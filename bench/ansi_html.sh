@@ -11,36 +11,13 @@
 #
 # Usage: bench/ansi_html.sh [BUILD_DIR]   (default: build/cli-release, as bench/run.sh)
 set -euo pipefail
-export LC_ALL=C
-
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$source_dir/bench/measure.sh"
-keep_to_two_cores "$@"
-build_dir=${1:-$source_dir/build/cli-release}
-runs=${RUNS:-5}
+start_bench "$@"
 
-if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
-fi
-ninja -C "$build_dir" -j2 tonquil-cli tonquil-bench-picture >/dev/null
-bin=$(cd "$build_dir" && pwd)/bin
-cli=$bin/tonquil-cli
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tonquil-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-"$bin/tonquil-bench-picture" 6000 4000 "$work/photo.jpg"
-cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
-cd "$work"
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-# Wall and processor seconds of one run, as "WALL CPU".
-times_of() {
-  local start=$EPOCHREALTIME
-  /usr/bin/time -f "%U %S" -o "$work/times" "$@" >/dev/null
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'END { printf "%.4f %s\n", b - a, $1 + $2 }' "$work/times"
-}
+build_programs tonquil-bench-picture
+enter_work_folder
+"$bin/tonquil-bench-picture" 6000 4000 photo.jpg
 
 # NAME into a file, or NAME-out to standard output (which times_of discards).
 command_of() {
@@ -57,7 +34,7 @@ command_of() {
 
 kinds=(text ansi24 ansi256 html colour)
 names=("${kinds[@]}" "${kinds[@]/%/-out}")
-declare -A wall cpu bytes
+declare -A bytes
 # Warm the page cache and the loader, and note each output's size.
 for name in "${kinds[@]}"; do
   command_of "$name"
@@ -65,22 +42,11 @@ for name in "${kinds[@]}"; do
   "${command[@]}"
   bytes[$name]=$(stat -c %s out/art)
 done
-for ((run = 0; run < runs; run++)); do
-  for name in "${names[@]}"; do
-    command_of "$name"
-    rm -rf out && mkdir out
-    read -r w c < <(times_of "${command[@]}")
-    wall[$name]+="$w "
-    cpu[$name]+="$c "
-  done
-done
-# Each list of figures is one string; splitting it into its words is the point.
-# shellcheck disable=SC2086
-m() { printf '%s\n' $1 | median; }
+time_in_turn "${names[@]}"
 for place in file out; do
   suffix=""
   [[ $place == out ]] && suffix=-out
-  tw=$(m "${wall[text$suffix]}") tc=$(m "${cpu[text$suffix]}")
+  tw=$(median_of "${wall[text$suffix]}") tc=$(median_of "${cpu[text$suffix]}")
   if [[ $place == file ]]; then
     echo "6000x4000 JPEG at full size on $(cores_used), $runs runs each (target: at most 1.5 x text)"
     echo "into a new file (--output):"
@@ -95,7 +61,7 @@ for place in file out; do
       html) label="--to html" ;;
       colour) label="--to html --color" ;;
     esac
-    w=$(m "${wall[$kind$suffix]}") c=$(m "${cpu[$kind$suffix]}")
+    w=$(median_of "${wall[$kind$suffix]}") c=$(median_of "${cpu[$kind$suffix]}")
     printf '  %-32s %8s s wall %8s s processor %11s bytes  %s x text (wall), %s x (processor)\n' \
       "$label" "$w" "$c" "${bytes[$kind]}" "$(ratio "$w" "$tw")" "$(ratio "$c" "$tc")"
   done

@@ -10,58 +10,26 @@
 # Usage: bench/art_kinds.sh [BUILD_DIR]   (default: build/cli-release, as bench/run.sh)
 # Needs: GNU time (/usr/bin/time), fonts-dejavu-core.
 set -euo pipefail
-export LC_ALL=C
-
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$source_dir/bench/measure.sh"
-keep_to_two_cores "$@"
-build_dir=${1:-$source_dir/build/cli-release}
-runs=${RUNS:-5}
+start_bench "$@"
 font=${FONT:-/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf}
 
-if [[ ! -f $build_dir/build.ninja ]]; then
-  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTONQUIL_BUILD_TESTS=OFF -DTONQUIL_BUILD_GUI=OFF >/dev/null
-fi
-ninja -C "$build_dir" -j2 tonquil-cli tonquil-bench-picture >/dev/null
-bin=$(cd "$build_dir" && pwd)/bin
-cli=$bin/tonquil-cli
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tonquil-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-"$bin/tonquil-bench-picture" 6000 4000 "$work/photo.jpg"
-cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
-cd "$work"
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-# Wall and processor seconds of one run, as "WALL CPU".
-times_of() {
-  local start=$EPOCHREALTIME
-  /usr/bin/time -f "%U %S" -o "$work/times" "$@" >/dev/null
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'END { printf "%.4f %s\n", b - a, $1 + $2 }' "$work/times"
-}
+build_programs tonquil-bench-picture
+enter_work_folder
+"$bin/tonquil-bench-picture" 6000 4000 photo.jpg
 
 plain=("$cli" --width 200 --output out/art.txt photo.jpg)
 png=("$cli" --width 200 --to png --font "$font" --font-size 16 --output out/art.png photo.jpg)
 # Once beforehand, kept for the sizes below (and to warm the disk cache).
 mkdir out
 "${plain[@]}" && "${png[@]}" && mv out/art.txt out/art.png .
-declare -A wall cpu
-for ((run = 0; run < runs; run++)); do
-  for name in plain png; do
-    if [[ $name == plain ]]; then command=("${plain[@]}"); else command=("${png[@]}"); fi
-    rm -rf out && mkdir out
-    read -r w c < <(times_of "${command[@]}")
-    wall[$name]+="$w "
-    cpu[$name]+="$c "
-  done
-done
-# Each list of figures is one string; splitting it into its words is the point.
-# shellcheck disable=SC2086
-m() { printf '%s\n' $1 | median; }
-p=$(m "${wall[plain]}") g=$(m "${wall[png]}")
-pc=$(m "${cpu[plain]}") gc=$(m "${cpu[png]}")
+command_of() {
+  if [[ $1 == plain ]]; then command=("${plain[@]}"); else command=("${png[@]}"); fi
+}
+time_in_turn plain png
+p=$(median_of "${wall[plain]}") g=$(median_of "${wall[png]}")
+pc=$(median_of "${cpu[plain]}") gc=$(median_of "${cpu[png]}")
 echo "(a) 6000x4000 JPEG at --width 200 on $(cores_used), wall: text ${p}s," \
   "--to png ${g}s ($(ratio "$g" "$p") x text; at most 3)"
 echo "    processor: text ${pc}s, --to png ${gc}s ($(ratio "$gc" "$pc") x)"

@@ -13,13 +13,9 @@
 # Usage: bench/run.sh [BUILD_DIR]   (default: build/cli-release, configured as Release if new)
 # Needs: cmake, ninja, djpeg (libjpeg-turbo-progs), GNU time (/usr/bin/time).
 set -euo pipefail
-export LC_ALL=C
-
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$source_dir/bench/measure.sh"
-keep_to_two_cores "$@"
-build_dir=${1:-$source_dir/build/cli-release}
-runs=${RUNS:-5}
+start_bench "$@"
 width=${WIDTH:-6000}
 height=${HEIGHT:-4000}
 huge=${HUGE_SIDE:-16000}
@@ -28,19 +24,10 @@ for tool in djpeg /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
-configure_release "$build_dir"
-ninja -C "$build_dir" -j2 tonquil-cli tonquil-bench-picture tonquil-bench-convert >/dev/null
-bin=$build_dir/bin
-cli=$bin/tonquil-cli
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tonquil-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-"$bin/tonquil-bench-picture" "$width" "$height" "$work/photo.jpg" "$work/photo.png"
-"$bin/tonquil-bench-picture" "$huge" "$huge" "$work/huge.jpg"
-cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
-cd "$work"
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+build_programs tonquil-bench-picture tonquil-bench-convert
+enter_work_folder
+"$bin/tonquil-bench-picture" "$width" "$height" photo.jpg photo.png
+"$bin/tonquil-bench-picture" "$huge" "$huge" huge.jpg
 
 echo "pictures: ${width}x${height} JPEG $(stat -c %s photo.jpg) bytes, PNG $(stat -c %s photo.png) bytes;" \
   "${huge}x${huge} JPEG $(stat -c %s huge.jpg) bytes; $runs runs each, on $(cores_used)"

@@ -14,65 +14,34 @@
 #
 # Usage: bench/tone_and_batch.sh [BUILD_DIR]   (default: build/cli-release, as bench/run.sh)
 set -euo pipefail
-export LC_ALL=C
-
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$source_dir/bench/measure.sh"
-keep_to_two_cores "$@"
-build_dir=${1:-$source_dir/build/cli-release}
-runs=${RUNS:-5}
+start_bench "$@"
 count=${COUNT:-20}
 
-configure_release "$build_dir"
-ninja -C "$build_dir" -j2 tonquil-cli tonquil-bench-picture >/dev/null
-bin=$(cd "$build_dir" && pwd)/bin
-cli=$bin/tonquil-cli
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tonquil-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-"$bin/tonquil-bench-picture" 6000 4000 "$work/photo.jpg"
-mkdir "$work/many"
+build_programs tonquil-bench-picture
+enter_work_folder
+"$bin/tonquil-bench-picture" 6000 4000 photo.jpg
+mkdir many
 for ((i = 0; i < count; i++)); do
-  "$bin/tonquil-bench-picture" 1500 1000 "$work/many/p$i.jpg"
+  "$bin/tonquil-bench-picture" 1500 1000 "many/p$i.jpg"
 done
-cp "$source_dir/examples/grayscale.txt" "$work/grayscale.txt"
-cd "$work"
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-# Wall and processor seconds of one run, as "WALL CPU": the wall time from the shell's clock, as
-# GNU time's counts only hundredths.
-times_of() {
-  local start=$EPOCHREALTIME
-  /usr/bin/time -f "%U %S" -o "$work/times" "$@" >/dev/null
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'END { printf "%.4f %s\n", b - a, $1 + $2 }' "$work/times"
-}
 
 "$cli" --output art.txt photo.jpg
-declare -A wall cpu
-names=(plain fs ordered default one two)
-for ((run = 0; run < runs; run++)); do
-  for name in "${names[@]}"; do
-    case $name in
-      plain) command=("$cli" --output out/art.txt photo.jpg) ;;
-      fs) command=("$cli" --dither --output out/art.txt photo.jpg) ;;
-      ordered) command=("$cli" --dither=ordered --output out/art.txt photo.jpg) ;;
-      default) command=("$cli" --output-dir out many/*.jpg) ;;
-      one) command=("$cli" --output-dir out --jobs 1 many/*.jpg) ;;
-      two) command=("$cli" --output-dir out --jobs 2 many/*.jpg) ;;
-    esac
-    rm -rf out && mkdir out
-    read -r w c < <(times_of "${command[@]}")
-    wall[$name]+="$w "
-    cpu[$name]+="$c "
-  done
-done
-# Each list of figures is one string; splitting it into its words is the point.
-# shellcheck disable=SC2086
-m() { printf '%s\n' $1 | median; }
-p=$(m "${wall[plain]}") f=$(m "${wall[fs]}") o=$(m "${wall[ordered]}")
-pc=$(m "${cpu[plain]}") fc=$(m "${cpu[fs]}") oc=$(m "${cpu[ordered]}")
-j0=$(m "${wall[default]}") j1=$(m "${wall[one]}") j2=$(m "${wall[two]}")
+command_of() {
+  case $1 in
+    plain) command=("$cli" --output out/art.txt photo.jpg) ;;
+    fs) command=("$cli" --dither --output out/art.txt photo.jpg) ;;
+    ordered) command=("$cli" --dither=ordered --output out/art.txt photo.jpg) ;;
+    default) command=("$cli" --output-dir out many/*.jpg) ;;
+    one) command=("$cli" --output-dir out --jobs 1 many/*.jpg) ;;
+    two) command=("$cli" --output-dir out --jobs 2 many/*.jpg) ;;
+  esac
+}
+time_in_turn plain fs ordered default one two
+p=$(median_of "${wall[plain]}") f=$(median_of "${wall[fs]}") o=$(median_of "${wall[ordered]}")
+pc=$(median_of "${cpu[plain]}") fc=$(median_of "${cpu[fs]}") oc=$(median_of "${cpu[ordered]}")
+j0=$(median_of "${wall[default]}") j1=$(median_of "${wall[one]}") j2=$(median_of "${wall[two]}")
 echo "(a) 6000x4000 JPEG, wall: plain ${p}s, --dither ${f}s ($(ratio "$f" "$p") x plain)," \
   "--dither=ordered ${o}s ($(ratio "$o" "$p") x plain)"
 echo "    processor: plain ${pc}s, --dither ${fc}s ($(ratio "$fc" "$pc") x)," \

@@ -20,21 +20,6 @@ CommandLine UsageError(std::string problem) {
   return commandLine;
 }
 
-// A whole number from `low` to `high`; digits only, with a minus sign where `low` is negative.
-std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t low,
-                                        std::int64_t high) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const bool signOk = !text.empty() && (text.front() != '-' || low < 0);
-  const std::string_view digits = signOk && text.front() == '-' ? text.substr(1) : text;
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (!signOk || digits.empty() || digits.front() < '0' || digits.front() > '9' ||
-      error != std::errc() || stop != end || value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // A decimal number from `low` to `high`, such as 2, 0.5 or 1.25.
 std::optional<double> DecimalNumber(std::string_view text, double low, double high) {
   double value = 0;
@@ -108,6 +93,20 @@ std::string OutputNameIn(const std::string& directory, const std::string& pictur
   std::string result = directory;
   if (!EndsInSeparator(result)) result += '/';
   return result + std::string(name) + ExtensionOf(kind);
+}
+
+std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t low,
+                                        std::int64_t high) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const bool signOk = !text.empty() && (text.front() != '-' || low < 0);
+  const std::string_view digits = signOk && text.front() == '-' ? text.substr(1) : text;
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (!signOk || digits.empty() || digits.front() < '0' || digits.front() > '9' ||
+      error != std::errc() || stop != end || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 std::string OptionValue(std::span<const char* const> arguments, std::size_t& i,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/text_writer.h"
@@ -71,6 +72,10 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments);
 // The value of the option arguments[i], given as --name=VALUE (`equals` is where its '=' stands)
 // or as the next argument, which `i` then moves to. Empty when it has none.
 std::string OptionValue(std::span<const char* const> arguments, std::size_t& i, std::size_t equals);
+
+// An option's whole number from `low` to `high`: digits only, with a minus sign where `low` is
+// negative. Empty when the text is anything else.
+std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t low, std::int64_t high);
 
 // The extension of the files the kind writes under --output-dir: ".txt", ".html" or ".png".
 const char* ExtensionOf(ArtKind kind);

@@ -1,7 +1,6 @@
 #include "cli/table_command.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -59,23 +58,14 @@ std::optional<std::string> ParseTableOptions(std::span<const char* const> argume
     } else if (name == "--output") {
       options.tableName = value;
     } else if (name == "--font-size") {
-      int size = 0;
-      const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), size);
-      if (value.front() < '0' || value.front() > '9' || error != std::errc() ||
-          stop != value.data() + value.size() || size < kMinFontPixelSize ||
-          size > kMaxFontPixelSize) {
-        return needs + ", not '" + value + "'";
-      }
-      options.fontSize = size;
+      const std::optional<std::int64_t> size =
+          WholeNumber(value, kMinFontPixelSize, kMaxFontPixelSize);
+      if (!size) return needs + ", not '" + value + "'";
+      options.fontSize = static_cast<int>(*size);
     } else if (name == "--levels") {
-      int levels = 0;
-      const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), levels);
-      if (value.front() < '0' || value.front() > '9' || error != std::errc() ||
-          stop != value.data() + value.size() || levels < kMinMadeLevels ||
-          levels > kMaxMadeLevels) {
-        return needs + ", not '" + value + "'";
-      }
-      options.levels = levels;
+      const std::optional<std::int64_t> levels = WholeNumber(value, kMinMadeLevels, kMaxMadeLevels);
+      if (!levels) return needs + ", not '" + value + "'";
+      options.levels = static_cast<int>(*levels);
     } else {
       for (const char c : value) {
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {

@@ -9,30 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_files.h"
+#include "tests/cli/written_art.h"
 
 namespace tonquil {
 namespace {
 
-struct Art {
-  std::vector<std::string> codes;  // one string of 2 * width bytes a row
-  std::vector<std::vector<std::uint32_t>> pixels;
-};
+using test::Art;
 
 std::string Written(const Art& art, AnsiColours colours, LineEnd lineEnd = LineEnd::kCrLf) {
-  test::ScratchDir dir;
-  const std::string path = dir.Path("art.ansi");
-  TextWriter writer(path);
-  writer.SetLineEnd(lineEnd);
-  const auto output = MakeAnsiOutput(writer, colours);
-  const auto width = static_cast<std::int64_t>(art.pixels.empty() ? 0 : art.pixels[0].size());
-  output->Start({width, static_cast<std::int64_t>(art.pixels.size())});
-  for (std::size_t y = 0; y < art.pixels.size(); ++y) {
-    output->Row(art.codes[y].data(), art.pixels[y].data(), width);
-  }
-  output->Finish();
-  writer.Close();
-  return test::ReadFile(path);
+  return test::WrittenArt(art, lineEnd,
+                          [&](TextWriter& writer) { return MakeAnsiOutput(writer, colours); });
 }
 
 constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGray = 0x808080, kBlack = 0,

@@ -7,30 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_files.h"
+#include "tests/cli/written_art.h"
 
 namespace tonquil {
 namespace {
 
-struct Art {
-  std::vector<std::string> codes;  // one string of 2 * width bytes a row
-  std::vector<std::vector<std::uint32_t>> pixels;
-};
+using test::Art;
 
 std::string Written(const Art& art, const HtmlLook& look, LineEnd lineEnd = LineEnd::kLf) {
-  test::ScratchDir dir;
-  const std::string path = dir.Path("art.html");
-  TextWriter writer(path);
-  writer.SetLineEnd(lineEnd);
-  const auto output = MakeHtmlOutput(writer, look);
-  const auto width = static_cast<std::int64_t>(art.pixels.empty() ? 0 : art.pixels[0].size());
-  output->Start({width, static_cast<std::int64_t>(art.pixels.size())});
-  for (std::size_t y = 0; y < art.pixels.size(); ++y) {
-    output->Row(art.codes[y].data(), art.pixels[y].data(), width);
-  }
-  output->Finish();
-  writer.Close();
-  return test::ReadFile(path);
+  return test::WrittenArt(art, lineEnd,
+                          [&](TextWriter& writer) { return MakeHtmlOutput(writer, look); });
 }
 
 // What lies between the page's <pre> (and the line end after it, which is not text) and </pre>.

@@ -61,6 +61,17 @@ std::string Expected(const Pixels& scaled, PictureSize size, const GrayLevels& l
   return test::ReadFile(path);
 }
 
+// Hands `strips` to the converter in strips of uneven heights, as the decoders do: `firstRows`
+// rows, then one row more each time, back to one after `tallest`. The converter may repaint them.
+void ConvertInStrips(StripConverter& converter, Pixels strips, PictureSize from,
+                     std::int64_t firstRows, std::int64_t tallest) {
+  for (std::int64_t y = 0, rows = firstRows; y < from.height;
+       y += rows, rows = rows % tallest + 1) {
+    rows = std::min(rows, from.height - y);
+    converter.Convert(PixelView{strips.data() + y * from.width, from.width, rows, from.width});
+  }
+}
+
 TEST(StripConverter, StreamedScalingGivesTheArtOfThePictureScaledWhole) {
   struct Case {
     PictureSize from;
@@ -95,13 +106,7 @@ TEST(StripConverter, StreamedScalingGivesTheArtOfThePictureScaledWhole) {
       {
         TextWriter output(path);
         StripConverter converter(levels, c.from, c.to, output, *tone);
-        // Strips of uneven heights, as the decoders hand them over; the converter may repaint.
-        Pixels strips = source;
-        for (std::int64_t y = 0, rows = 1; y < c.from.height; y += rows, rows = rows % 4 + 1) {
-          rows = std::min(rows, c.from.height - y);
-          converter.Convert(
-              PixelView{strips.data() + y * c.from.width, c.from.width, rows, c.from.width});
-        }
+        ConvertInStrips(converter, source, c.from, 1, 4);
         output.Close();
       }
       const std::string expected = Expected(scaled, c.to, levels, *tone, dir);
@@ -109,12 +114,7 @@ TEST(StripConverter, StreamedScalingGivesTheArtOfThePictureScaledWhole) {
       // Handed to an ArtOutput, the same codes row by row, each with the pixels it stands for.
       RecordedArt art;
       StripConverter converter(levels, c.from, c.to, art, *tone);
-      Pixels strips = source;
-      for (std::int64_t y = 0, rows = 3; y < c.from.height; y += rows, rows = rows % 5 + 1) {
-        rows = std::min(rows, c.from.height - y);
-        converter.Convert(
-            PixelView{strips.data() + y * c.from.width, c.from.width, rows, c.from.width});
-      }
+      ConvertInStrips(converter, source, c.from, 3, 5);
       EXPECT_TRUE(art.text == expected);
       EXPECT_TRUE(art.pixels == scaled);
     }

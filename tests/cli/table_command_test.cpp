@@ -77,14 +77,15 @@ TEST(CliTableCheck, ReportsEveryFaultByLineAndAgreesWithTheConversion) {
        "t.txt:1: the table holds no line (grayscale.txt format error)\n"
        "t.txt: a conversion refuses it: grayscale.txt format error\n"},
   };
+  // One folder and picture for all: each case writes its own t.txt over the one before.
+  Scratch scratch;
+  SavePicture(WorkedExamplePicture(), scratch / "p.bmp");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch scratch;
     WriteBytes(scratch / "t.txt", c.table);
     const CliResult check = RunCli({"table", "check", "t.txt"}, scratch);
     EXPECT_EQ(check.out, c.report);
     EXPECT_EQ(check.err, "");
-    SavePicture(WorkedExamplePicture(), scratch / "p.bmp");
     const CliResult conversion = RunCli({"--table", "t.txt", "p.bmp"}, scratch);
     EXPECT_EQ(check.exitCode, conversion.exitCode) << conversion.err;
     EXPECT_EQ(check.exitCode, c.report.ends_with("accepts it\n") ? 0 : 1);

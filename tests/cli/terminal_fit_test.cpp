@@ -70,15 +70,20 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& arguments, const Scrat
   return run;
 }
 
-TEST(CliTerminalFit, AWidePictureFitsTheTerminalAndOnlyThere) {
-  Scratch scratch;
+// A picture wider than the terminals below, wide.png, and the table beside it.
+void WriteWidePictureAndTable(const Scratch& scratch) {
   QImage wide(300, 60, QImage::Format_RGB32);
   for (int x = 0; x < 300; ++x) {
     for (int y = 0; y < 60; ++y) wide.setPixel(x, y, qRgb(x % 256, y * 4, 100));
   }
   SavePicture(wide, scratch / "wide.png");
-  SavePicture(WorkedExamplePicture(), scratch / "small.png");
   WriteBytes(scratch / "grayscale.txt", "##\r\n++\r\n..\r\n  \r\n");
+}
+
+TEST(CliTerminalFit, AWidePictureFitsTheTerminalAndOnlyThere) {
+  Scratch scratch;
+  WriteWidePictureAndTable(scratch);
+  SavePicture(WorkedExamplePicture(), scratch / "small.png");
   const auto piped = [&](const std::vector<std::string>& arguments) {
     const CliResult result = RunCli(arguments, scratch);
     EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -126,12 +131,7 @@ TEST(CliTerminalFit, AWidePictureFitsTheTerminalAndOnlyThere) {
 // from one.
 TEST(CliTerminalFit, ColoursFitTheTerminalAndAPngGoesOnlyToAFile) {
   Scratch scratch;
-  QImage wide(300, 60, QImage::Format_RGB32);
-  for (int x = 0; x < 300; ++x) {
-    for (int y = 0; y < 60; ++y) wide.setPixel(x, y, qRgb(x % 256, y * 4, 100));
-  }
-  SavePicture(wide, scratch / "wide.png");
-  WriteBytes(scratch / "grayscale.txt", "##\r\n++\r\n..\r\n  \r\n");
+  WriteWidePictureAndTable(scratch);
   const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
   // Both told the same colours, whatever the terminal running the tests says.
