@@ -307,6 +307,37 @@ TEST(CliPngArt, GoesToAFileAFolderOrStandardOutput) {
   EXPECT_TRUE(ReadBytes(scratch / "d/a.html").starts_with("<!DOCTYPE html>"));
 }
 
+// A PNG far larger than the program may hold is written a line of cells at a time: 500 x 400
+// codes in colour at 16 px make about 76 million pixels, over 200 MiB if held whole.
+TEST(CliPngArt, ALargePngIsWrittenInBoundedMemory) {
+  // Above what the program takes to start: the font, libpng and one line of cells.
+  constexpr long kMaxExtraKiB = 32 * 1024;
+  Scratch scratch;
+  WriteBytes(scratch / "t.txt", "##\n++\n..\n  \n");
+  SavePicture(NoisePicture(5, 4), scratch / "p.png");
+  const CliResult start = RunCli({"--version"}, scratch);
+  ASSERT_EQ(start.exitCode, 0);
+  ASSERT_NE(start.out, "") << "the program did not run";
+  const CliResult drawn =
+      RunCli({"--table", "t.txt", "--to", "png", "--color", "--font", FontFile(kMono), "--width",
+              "500", "--height", "400", "--output", "big.png", "p.png"},
+             scratch);
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+  // The size from the header alone: the test holds no more of it than the program may.
+  const std::string header = ReadBytes(scratch / "big.png").substr(0, 24);
+  ASSERT_EQ(header.substr(12, 4), "IHDR");
+  const auto bigEndian = [&](std::size_t at) {
+    std::int64_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) value = value * 256 + (header[i] & 0xFF);
+    return value;
+  };
+  const std::int64_t pixels = bigEndian(16) * bigEndian(20);
+  ASSERT_GT(pixels * 3 / 1024, 6 * kMaxExtraKiB) << "too small a PNG to show anything";
+  // A child's peak counts the pages it shared with this process before it started the
+  // program: the same floor for both runs, so the difference still bounds the drawing.
+  EXPECT_LT(drawn.peakKiB - start.peakKiB, kMaxExtraKiB);
+}
+
 // What cannot be drawn is refused in one line before anything is written.
 TEST(CliPngArt, RefusesWhatCannotBeDrawn) {
   struct Case {
